@@ -1,0 +1,96 @@
+#include "modulelink/discovery.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "modulelink/sensor_protocol.h"
+
+namespace tiltrix {
+namespace {
+
+const char16_t* FamilyOf(std::uint16_t productId, const DiscoveryForm& form) {
+    if (productId == kTiltrixProductId) return kTiltrixFamily;
+    if (productId == kPointrixProductId && form.acceptPointrix) return kPointrixFamily;
+    return nullptr;
+}
+
+bool IsTiltrix(hid::HidDevice& probe) {
+    const auto attributes = probe.Attributes();
+    return attributes && attributes->vendorId == kModuleVendorId &&
+           attributes->productId == kTiltrixProductId;
+}
+
+std::u16string SerialOfSlot(const ModuleDevice& module) {
+    auto* special = module.SpecialMode();
+    return special ? ReadSerialNumber(*special) : std::u16string();
+}
+
+}  // namespace
+
+std::u16string ReadSerialNumber(hid::HidDevice& device) {
+    std::u16string serial = device.SerialNumber().value_or(std::u16string());
+    // The text ends at the first zero unit, as it would in a zero-terminated buffer.
+    serial.erase(std::find(serial.begin(), serial.end(), u'\0'), serial.end());
+    if (serial.size() > kMaxSerialUnits) serial.resize(kMaxSerialUnits);
+    return serial;
+}
+
+bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& form) {
+    module.m_bFound = false;
+    std::size_t nextSlot = 0;
+    for (const auto& path : host.EnumerateInterfaces()) {
+        auto probe = host.Open(path, hid::OpenMode::Query);
+        const auto attributes = probe->Attributes();
+        if (!attributes || attributes->vendorId != kModuleVendorId) continue;
+        const char16_t* family = FamilyOf(attributes->productId, form);
+        if (!family) continue;
+
+        module.m_strFamily = family;
+        if (const auto caps = probe->Capabilities()) module.m_Caps = *caps;
+        module.m_bFound = true;
+        // A second module's interfaces find no free slot and are not opened.
+        while (nextSlot < module.m_hDevice.size() && module.m_hDevice[nextSlot]) ++nextSlot;
+        if (nextSlot < module.m_hDevice.size()) {
+            module.m_hDevice[nextSlot++] = host.Open(path, hid::OpenMode::ReadWrite);
+        }
+        if (form.serialSource == SerialSource::ProbeAtEveryMatch) {
+            module.m_strSerial = ReadSerialNumber(*probe);
+        } else if (form.serialSource == SerialSource::SpecialModeSlotAtEveryMatch) {
+            module.m_strSerial = SerialOfSlot(module);
+        }
+    }
+    if (form.serialSource == SerialSource::SpecialModeSlotAfterScan) {
+        module.m_strSerial = SerialOfSlot(module);
+    }
+    return module.m_bFound;
+}
+
+void ListModuleSerials(hid::HidHost& host, SerialList& serials) {
+    const auto paths = host.EnumerateInterfaces();
+    for (std::size_t position = 0; position < paths.size(); ++position) {
+        auto probe = host.Open(paths[position], hid::OpenMode::Query);
+        if (!IsTiltrix(*probe)) continue;
+        const std::u16string serial = ReadSerialNumber(*probe);
+        const bool known = std::find(serials.begin(), serials.end(), serial) != serials.end();
+        if (serial.empty() || known || position >= serials.size()) continue;
+        serials[position] = serial;
+    }
+}
+
+bool OpenModuleBySerial(hid::HidHost& host, const std::u16string& serial, ModuleDevice& module) {
+    if (serial.empty()) return false;
+    std::size_t nextSlot = 0;
+    bool matched = false;
+    for (const auto& path : host.EnumerateInterfaces()) {
+        auto probe = host.Open(path, hid::OpenMode::Query);
+        if (!IsTiltrix(*probe) || ReadSerialNumber(*probe) != serial) continue;
+        matched = true;
+        if (const auto caps = probe->Capabilities()) module.m_Caps = *caps;
+        if (nextSlot < module.m_hDevice.size()) {
+            module.m_hDevice[nextSlot++] = host.Open(path, hid::OpenMode::ReadWrite);
+        }
+    }
+    return matched;
+}
+
+}  // namespace tiltrix

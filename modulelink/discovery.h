@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "modulelink/module_device.h"
+#include "platform/hid/hid_host.h"
+
+namespace tiltrix {
+
+// Where a first-module tool takes the serial number from.
+enum class SerialSource {
+    ProbeAtEveryMatch,            // each matching interface's query handle
+    SpecialModeSlotAtEveryMatch,  // slot 1 at each match, empty until slot 1 is filled
+    SpecialModeSlotAfterScan,     // slot 1, once the scan is over
+};
+
+struct DiscoveryForm {
+    bool acceptPointrix = true;
+    SerialSource serialSource = SerialSource::ProbeAtEveryMatch;
+};
+
+inline constexpr DiscoveryForm kRegwrightDiscovery{true, SerialSource::ProbeAtEveryMatch};
+inline constexpr DiscoveryForm kInclinoDiscovery{true, SerialSource::SpecialModeSlotAtEveryMatch};
+inline constexpr DiscoveryForm kFlashlineDiscovery{true, SerialSource::SpecialModeSlotAfterScan};
+inline constexpr DiscoveryForm kCalibrationDiscovery{true, SerialSource::ProbeAtEveryMatch};
+
+// A serial number is kept in 16 UTF-16 units with the terminator.
+inline constexpr std::size_t kMaxSerialUnits = 15;
+inline constexpr std::size_t kSerialListSlots = 32;
+using SerialList = std::array<std::u16string, kSerialListSlots>;
+
+// The serial number text, cut to kMaxSerialUnits; empty when it cannot be read.
+std::u16string ReadSerialNumber(hid::HidDevice& device);
+
+// Takes the first module found: its first two matching interfaces fill slots 0 and 1;
+// family, capabilities and (per form) serial come from the last match. Expects both slots
+// empty. Returns m_bFound.
+bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& form);
+
+// Puts each Tiltrix module's serial into the slot of its first interface's position in the
+// enumeration. Slots already filled are kept; positions past the list are not recorded.
+void ListModuleSerials(hid::HidHost& host, SerialList& serials);
+
+// Opens the Tiltrix interfaces whose serial equals `serial` into the slots from 0 on,
+// taking their capabilities. Returns whether any interface matched; when none did, the
+// module is left as it was.
+bool OpenModuleBySerial(hid::HidHost& host, const std::u16string& serial, ModuleDevice& module);
+
+}  // namespace tiltrix

@@ -1,0 +1,9 @@
+#include "modulelink/module_device.h"
+
+namespace tiltrix {
+
+void ModuleDevice::Drop() {
+    for (auto& handle : m_hDevice) handle.reset();
+}
+
+}  // namespace tiltrix

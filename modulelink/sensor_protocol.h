@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "module_ids.h"
+
+// The special-mode report protocol and the SMB380 control values, as both ends speak them.
+namespace tiltrix {
+
+// Output report layout: byte 0 report id, 1 command, 2 register address, 3 value.
+inline constexpr std::uint8_t kReportId = 0x00;
+inline constexpr std::size_t kCommandByte = 1;
+inline constexpr std::size_t kAddressByte = 2;
+inline constexpr std::size_t kValueByte = 3;
+inline constexpr std::size_t kMinimumRegisterReportLength = kValueByte + 1;
+
+inline constexpr std::uint8_t kCmdRegisterAccess = 0x82;
+inline constexpr std::uint8_t kCmdEndSpecialMode = 0x02;
+inline constexpr std::uint8_t kRegisterReadFlag = 0x80;
+inline constexpr std::uint8_t kRegisterAddressMask = 0x7F;
+
+inline constexpr std::uint8_t kControlRegister = 0x0A;
+inline constexpr std::uint8_t kControlEepromWriteEnable = 0x10;
+inline constexpr std::uint8_t kControlEepromWriteDisable = 0x00;
+inline constexpr std::uint8_t kControlSoftReset = 0x02;
+inline constexpr std::uint8_t kControlSelfTest0 = 0x04;
+
+// The EEPROM cell behind working register r is r + kEepromCellOffset.
+inline constexpr std::uint8_t kEepromCellOffset = 0x20;
+
+}  // namespace tiltrix

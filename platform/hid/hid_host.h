@@ -1,0 +1,96 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tiltrix::hid {
+
+// Identifies one HID interface for as long as it stays plugged in. The text is the
+// backend's own (a device node for hidraw, a made-up address for simulated modules).
+using InterfacePath = std::string;
+
+struct HidAttributes {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
+// Report lengths in bytes, the report-id byte included; 0 when the interface has no
+// report of that direction.
+struct HidCaps {
+    std::size_t inputReportLength = 0;
+    std::size_t outputReportLength = 0;
+};
+
+enum class OpenMode {
+    Query,      // facts only: attributes, capabilities, serial; no transfers
+    ReadWrite,  // facts and transfers
+};
+
+enum class ReadStatus {
+    Ok,         // one report is in the buffer
+    TimedOut,   // nothing arrived within the time limit
+    Cancelled,  // CancelPendingRead ended the wait
+    Failed,     // the handle is invalid or the device is gone
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Failed;
+    std::size_t length = 0;  // bytes placed in the buffer, report-id byte included
+};
+
+// One open handle on an interface. Closing happens in the destructor. A handle whose open
+// failed still exists (it counts as present to its holder) but every query and transfer
+// on it fails.
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+
+    virtual bool IsValid() const = 0;
+    virtual std::optional<HidAttributes> Attributes() = 0;
+    virtual std::optional<HidCaps> Capabilities() = 0;
+    // The serial number string as the device reports it, or nothing when it has none or
+    // it cannot be read. Callers that keep a fixed-size copy cut it themselves.
+    virtual std::optional<std::u16string> SerialNumber() = 0;
+
+    // Sends one output report; report[0] is the report id (0 for unnumbered reports).
+    // Shorter buffers are padded with zeros to the interface's output report length.
+    virtual bool Write(std::span<const std::uint8_t> report) = 0;
+    // Receives one input report with its report-id byte at buffer[0], whatever the
+    // device does on the wire. Waits at most `timeout`.
+    virtual ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
+    // Discards the input reports received and not yet read.
+    virtual bool Flush() = 0;
+    // Ends a Read that is waiting on another thread; it returns Cancelled.
+    virtual void CancelPendingRead() = 0;
+};
+
+// The host's HID stack: which interfaces are present, opening them, and notices when
+// devices come and go.
+class HidHost {
+public:
+    using DeviceChangeCallback = std::function<void()>;
+
+    virtual ~HidHost() = default;
+
+    // The present interfaces in a stable order: by the USB device they belong to, then by
+    // interface number, so a module's joystick interface precedes its special-mode one.
+    virtual std::vector<InterfacePath> EnumerateInterfaces() = 0;
+    // Never null: an open that fails gives a handle whose IsValid() is false.
+    virtual std::unique_ptr<HidDevice> Open(const InterfacePath& path, OpenMode mode) = 0;
+
+    // Called once for every device arrival or removal the backend learns of.
+    virtual void SetDeviceChangeCallback(DeviceChangeCallback callback) = 0;
+    // A descriptor that becomes readable when notices are pending, or -1 when the backend
+    // delivers them by itself. An event loop watches it and calls ProcessDeviceChanges.
+    virtual int DeviceChangeDescriptor() const { return -1; }
+    virtual void ProcessDeviceChanges() {}
+};
+
+}  // namespace tiltrix::hid

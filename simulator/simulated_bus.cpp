@@ -1,0 +1,157 @@
+#include "simulator/simulated_bus.h"
+
+#include <algorithm>
+
+#include "modulelink/sensor_protocol.h"
+#include "simulator/module_profile.h"
+
+namespace tiltrix::sim {
+namespace {
+
+// The sensor converts once a millisecond: reads within one millisecond see one sample.
+constexpr std::chrono::milliseconds kSamplePeriod{1};
+constexpr int kJoystickOffsetXY = 512;
+constexpr int kJoystickOffsetZ = 256;
+constexpr int kJoystickMin = 0;
+constexpr int kJoystickMax = 1023;
+
+std::uint64_t SplitMix(std::uint64_t value) {
+    value += 0x9E3779B97F4A7C15ull;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+int Noise(std::uint64_t seed, std::int64_t sample, int axis, int amplitude) {
+    if (amplitude <= 0) return 0;
+    const auto span = static_cast<std::uint64_t>(2 * amplitude + 1);
+    const auto draw = SplitMix(
+        seed ^ SplitMix(static_cast<std::uint64_t>(sample) * 4 + static_cast<std::uint64_t>(axis)));
+    return static_cast<int>(draw % span) - amplitude;
+}
+
+void PutJoystickAxis(std::vector<std::uint8_t>& report, std::size_t at, int raw) {
+    raw = std::clamp(raw, kJoystickMin, kJoystickMax);
+    report[at] = static_cast<std::uint8_t>(raw & 0xFF);
+    report[at + 1] = static_cast<std::uint8_t>(raw >> 8);
+}
+
+}  // namespace
+
+hid::InterfacePath InterfacePathOf(const ModuleIdentity& identity, int interfaceNumber) {
+    return "sim-" + std::to_string(identity.port) + "." + std::to_string(interfaceNumber);
+}
+
+bool SimulatedBus::IsLive(const ModuleState& module, int generation) const {
+    return module.plugged && module.generation == generation;
+}
+
+std::shared_ptr<ModuleState> SimulatedBus::FindPlugged(const hid::InterfacePath& path,
+                                                       int& interfaceNumber) {
+    for (auto& module : modules_) {
+        if (!module->plugged) continue;
+        for (int number : {kJoystickInterface, kSpecialModeInterface}) {
+            if (InterfacePathOf(module->identity, number) == path) {
+                interfaceNumber = number;
+                return module;
+            }
+        }
+    }
+    return nullptr;
+}
+
+AxisCounts SimulatedBus::CountsNow(const ModuleState& module) const {
+    const auto sample = clock_.Now() / kSamplePeriod;
+    const AxisCounts noise{Noise(module.noiseSeed, sample, 0, module.noiseAmplitude),
+                           Noise(module.noiseSeed, sample, 1, module.noiseAmplitude),
+                           Noise(module.noiseSeed, sample, 2, module.noiseAmplitude)};
+    return module.sensor.Measure(module.gravity, module.bias, noise);
+}
+
+void SimulatedBus::Attach(HandleState* handle) {
+    handles_.push_back(handle);
+}
+
+void SimulatedBus::Detach(HandleState* handle) {
+    std::erase(handles_, handle);
+}
+
+bool SimulatedBus::SendsJoystickReports(const HandleState& handle) const {
+    return handle.interfaceNumber == kJoystickInterface &&
+           IsLive(*handle.module, handle.generation) &&
+           handle.module->answerMode != AnswerMode::NoAnswer;
+}
+
+void SimulatedBus::QueueJoystickReports(HandleState& handle) {
+    if (handle.interfaceNumber != kJoystickInterface) return;
+    if (!IsLive(*handle.module, handle.generation)) return;
+    const auto now = clock_.Now();
+    const Clock::Duration period = kJoystickReportPeriod;
+    if (handle.module->answerMode == AnswerMode::NoAnswer) {
+        // A hung module sends nothing; when it wakes up it starts from the next tick.
+        handle.nextJoystickReport = (now / period + 1) * period;
+        return;
+    }
+    // After a long gap only the newest reports could still be queued: skip the rest.
+    const auto backlog = (now - handle.nextJoystickReport) / period;
+    if (backlog > static_cast<long>(kReportQueueCapacity)) {
+        handle.nextJoystickReport += (backlog - static_cast<long>(kReportQueueCapacity)) * period;
+    }
+    while (handle.nextJoystickReport <= now) {
+        const AxisCounts counts = CountsNow(*handle.module);
+        std::vector<std::uint8_t> report(kJoystickInputLength, 0);
+        PutJoystickAxis(report, 1, counts.x + kJoystickOffsetXY);
+        PutJoystickAxis(report, 3, counts.y + kJoystickOffsetXY);
+        PutJoystickAxis(report, 5, counts.z + kJoystickOffsetZ);
+        handle.queue.push_back({handle.nextJoystickReport, std::move(report)});
+        if (handle.queue.size() > kReportQueueCapacity) handle.queue.pop_front();
+        handle.nextJoystickReport += period;
+    }
+}
+
+void SimulatedBus::AnswerOutputReport(ModuleState& module, std::span<const std::uint8_t> report) {
+    const std::uint8_t command = report.size() > 1 ? report[1] : 0;
+    const std::uint8_t address = report.size() > 2 ? report[2] : 0;
+    std::uint8_t value = report.size() > 3 ? report[3] : 0;
+    if (command == kCmdRegisterAccess) {
+        if ((address & kRegisterReadFlag) != 0) {
+            value = module.sensor.Read(address & kRegisterAddressMask, CountsNow(module));
+        } else {
+            module.sensor.Write(address, value);
+        }
+    }
+    if (module.answerMode == AnswerMode::NoAnswer) return;
+
+    std::vector<std::uint8_t> answer(kSpecialModeInputLength, 0);
+    answer[1] = command;
+    answer[2] = address;
+    answer[3] = value;
+    const auto delay =
+        module.answerMode == AnswerMode::Delayed ? module.answerDelay : Clock::Duration{0};
+    const auto availableAt = clock_.Now() + delay;
+    for (HandleState* handle : handles_) {
+        if (handle->module.get() != &module || handle->interfaceNumber != kSpecialModeInterface ||
+            !IsLive(module, handle->generation)) {
+            continue;
+        }
+        handle->queue.push_back({availableAt, answer});
+        if (handle->queue.size() > kReportQueueCapacity) handle->queue.pop_front();
+    }
+}
+
+void SimulatedBus::Record(const hid::InterfacePath& path, WireDirection direction,
+                          std::span<const std::uint8_t> bytes) {
+    if (!recording_) return;
+    wire_.push_back({clock_.Now(), path, direction, {bytes.begin(), bytes.end()}});
+}
+
+void SimulatedBus::NotifyDeviceChange() {
+    hid::HidHost::DeviceChangeCallback callback;
+    {
+        std::lock_guard lock(mutex_);
+        callback = callback_;
+    }
+    if (callback) callback();
+}
+
+}  // namespace tiltrix::sim

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module_ids.h"
+#include "platform/clock.h"
+#include "platform/hid/hid_host.h"
+#include "simulator/simulated_sensor.h"
+#include "simulator/wire_record.h"
+
+namespace tiltrix::sim {
+
+class SimulatedBus;
+struct ModuleState;
+
+struct ModuleIdentity {
+    std::uint16_t vendorId = kModuleVendorId;
+    std::uint16_t productId = kTiltrixProductId;
+    std::u16string serial = u"TX000001";
+    // Position on the simulated USB bus; interfaces are listed by port. 0 takes the next
+    // free port after every module added so far.
+    int port = 0;
+};
+
+enum class AnswerMode {
+    Prompt,    // every output report is answered at once
+    Delayed,   // answered after the module's answer delay
+    NoAnswer,  // output reports are taken but never answered: a hung module
+};
+
+// A test's grip on one simulated module: where it lies, what it holds, how it fails.
+// Copies refer to the same module.
+class SimulatedModule {
+public:
+    hid::InterfacePath JoystickPath() const;
+    hid::InterfacePath SpecialModePath() const;
+
+    void Plug();
+    void Unplug();
+    bool IsPlugged() const;
+
+    void SetGravity(Gravity gravity);
+    // The module's own error, which calibration corrects through the offset registers.
+    void SetBias(Gravity bias);
+    void SetNoiseAmplitude(int counts);
+    void SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay = {});
+    void SetRefuseOpen(bool refuse);
+    void SetSerial(std::u16string serial);
+    void SetSelfTestPasses(bool passes);
+    void SetRegisterStuck(std::uint8_t address, bool stuck);
+
+    std::uint8_t Register(std::uint8_t address) const;
+    void SetRegister(std::uint8_t address, std::uint8_t value);
+    std::uint8_t EepromCell(std::uint8_t cell) const;
+    void SetEepromCell(std::uint8_t cell, std::uint8_t value);
+    // The axes as the sensor measures them now.
+    AxisCounts Counts() const;
+
+private:
+    friend class SimulatedHidHost;
+    SimulatedModule(std::shared_ptr<SimulatedBus> bus, std::shared_ptr<ModuleState> state)
+        : bus_(std::move(bus)), state_(std::move(state)) {}
+
+    std::shared_ptr<SimulatedBus> bus_;
+    std::shared_ptr<ModuleState> state_;
+};
+
+// Simulated modules served as a HID backend in this process. Every transfer is recorded
+// with its time on the clock.
+class SimulatedHidHost final : public hid::HidHost {
+public:
+    explicit SimulatedHidHost(Clock& clock);
+    ~SimulatedHidHost() override;
+
+    // Adds a module and plugs it in.
+    SimulatedModule AddModule(ModuleIdentity identity = {});
+
+    std::vector<WireRecord> Wire() const;
+    // Recording is on from the start; a long-running host turns it off to bound its memory.
+    void SetWireRecording(bool on);
+    std::size_t OpenHandleCount() const;
+    void ClearWire();
+
+    std::vector<hid::InterfacePath> EnumerateInterfaces() override;
+    std::unique_ptr<hid::HidDevice> Open(const hid::InterfacePath& path,
+                                         hid::OpenMode mode) override;
+    void SetDeviceChangeCallback(DeviceChangeCallback callback) override;
+
+private:
+    std::shared_ptr<SimulatedBus> bus_;
+};
+
+}  // namespace tiltrix::sim

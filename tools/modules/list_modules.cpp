@@ -1,0 +1,46 @@
+// Lists the modules attached to this machine, as the tools will find them.
+#include <cstdio>
+#include <string>
+
+#include "modulelink/discovery.h"
+#include "modulelink/register_access.h"
+#include "platform/hid/hidraw_host.h"
+
+namespace {
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    using namespace tiltrix;
+    hid::HidrawHost host;
+
+    ModuleDevice module;
+    if (!FindModule(host, module, kRegwrightDiscovery)) {
+        std::puts("No compatible device found");
+        return 0;
+    }
+    std::printf("Compatible device found: %s, serial %s\n", Narrow(module.m_strFamily).c_str(),
+                Narrow(module.m_strSerial).c_str());
+    std::printf("Report lengths: input %zu, output %zu\n", module.m_Caps.inputReportLength,
+                module.m_Caps.outputReportLength);
+    if (module.SpecialMode() && module.SpecialMode()->IsValid()) {
+        const std::uint8_t rangeBandwidth = ReadRegister(module, kRegwrightExchange, 0x14);
+        EndSpecialMode(module, kRegwrightExchange);
+        std::printf("Register 0x14: 0x%.2X\n", rangeBandwidth);
+    } else {
+        std::puts("The special-mode interface cannot be opened (check access rights).");
+    }
+
+    SerialList serials;
+    ListModuleSerials(host, serials);
+    for (const auto& serial : serials) {
+        if (!serial.empty()) std::printf("Tiltrix module: %s\n", Narrow(serial).c_str());
+    }
+    return 0;
+}
