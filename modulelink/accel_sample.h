@@ -6,6 +6,7 @@
 
 #include "modulelink/module_device.h"
 #include "modulelink/register_access.h"
+#include "modulelink/sensor_protocol.h"
 
 namespace tiltrix {
 
@@ -27,9 +28,6 @@ inline constexpr double kPi = 3.14159265;
 
 // The module sends a report every few milliseconds; a second of silence means it is gone.
 inline constexpr std::chrono::milliseconds kJoystickReportTimeout{1000};
-
-// Data registers of the X axis; Y and Z follow two addresses apart.
-inline constexpr std::uint8_t kFirstDataRegister = 0x02;
 
 enum class AxisReadOrder { HighFirst, LowFirst };
 

@@ -26,6 +26,9 @@ inline constexpr std::uint8_t kControlEepromWriteDisable = 0x00;
 inline constexpr std::uint8_t kControlSoftReset = 0x02;
 inline constexpr std::uint8_t kControlSelfTest0 = 0x04;
 
+// Acceleration data: X low and high register, then Y, then Z.
+inline constexpr std::uint8_t kFirstDataRegister = 0x02;
+
 // The EEPROM cell behind working register r is r + kEepromCellOffset.
 inline constexpr std::uint8_t kEepromCellOffset = 0x20;
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "regmodel/config_registers.h"
+
 namespace tiltrix::sim {
 namespace {
 
 constexpr std::uint8_t kChipIdRegister = 0x00;
 constexpr std::uint8_t kVersionRegister = 0x01;
-constexpr std::uint8_t kFirstDataRegister = 0x02;
 constexpr std::uint8_t kLastDataRegister = 0x07;
-constexpr std::uint8_t kRangeBandwidthRegister = 0x14;
 constexpr std::uint8_t kFirstGainRegister = 0x16;
 constexpr std::uint8_t kFirstOffsetHighRegister = 0x1A;
 constexpr std::uint8_t kLastEepromCell = 0x3F;

@@ -1,0 +1,122 @@
+#include "regmodel/config_file_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "regmodel/config_file_format.h"
+#include "regmodel/hex_byte.h"
+
+namespace tiltrix {
+namespace {
+
+constexpr std::size_t kReadChunkBytes = 4096;
+
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    bool IsOpenFile() const {
+        struct stat info {};
+        return fd_ >= 0 && ::fstat(fd_, &info) == 0 && !S_ISDIR(info.st_mode);
+    }
+
+    // Bytes read into the buffer, 0 at the end of the file, -1 with errno on an error.
+    ssize_t Read(std::span<std::uint8_t> buffer) {
+        ssize_t n = 0;
+        do {
+            n = ::read(fd_, buffer.data(), buffer.size());
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool ConfigLineReader::Feed(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+        if (Complete()) {
+            break;
+        }
+        if (!lowByte_) {
+            lowByte_ = byte;
+            continue;
+        }
+        TakeUnit(static_cast<char16_t>(*lowByte_ | (byte << 8)));
+        lowByte_.reset();
+    }
+    return !Complete();
+}
+
+bool ConfigLineReader::Complete() const {
+    return lines_.size() >= kConfigLineCount;
+}
+
+void ConfigLineReader::TakeUnit(char16_t unit) {
+    if (unit == kConfigLineFeed) {
+        lines_.push_back(std::move(current_));
+        current_.clear();
+    } else if (current_.size() < kConfigLineKeptUnits) {
+        current_.push_back(unit);
+    }
+}
+
+std::vector<std::u16string> ConfigLineReader::Finish() && {
+    if (!Complete() && !current_.empty()) {
+        lines_.push_back(std::move(current_));
+    }
+    return std::move(lines_);
+}
+
+std::vector<std::u16string> ReadConfigLines(std::span<const std::uint8_t> bytes) {
+    ConfigLineReader reader;
+    reader.Feed(bytes);
+    return std::move(reader).Finish();
+}
+
+std::optional<std::vector<std::u16string>> ReadConfigFileLines(const std::filesystem::path& path) {
+    InputFile file(path);
+    if (!file.IsOpenFile()) {
+        return std::nullopt;
+    }
+    ConfigLineReader reader;
+    std::array<std::uint8_t, kReadChunkBytes> chunk{};
+    for (;;) {
+        const ssize_t n = file.Read(chunk);
+        if (n < 0) {
+            throw std::system_error(errno, std::generic_category(),
+                                    "cannot read configuration file " + path.string());
+        }
+        if (n == 0 || !reader.Feed(std::span<const std::uint8_t>(chunk.data(),
+                                                                 static_cast<std::size_t>(n)))) {
+            break;
+        }
+    }
+    return std::move(reader).Finish();
+}
+
+void ApplyConfigLines(const std::vector<std::u16string>& lines, RegisterImage& image) {
+    const std::size_t count = std::min(lines.size(), kConfigLineCount);
+    for (std::size_t k = 0; k < count; ++k) {
+        image[kFirstConfigIndex + k] = ParseHexByte(lines[k]);
+    }
+}
+
+}  // namespace tiltrix
