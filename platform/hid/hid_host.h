@@ -67,7 +67,8 @@ public:
     virtual ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
     // Discards the input reports received and not yet read.
     virtual bool Flush() = 0;
-    // Ends a Read that is waiting on another thread; it returns Cancelled.
+    // Ends a Read that is waiting on another thread; it returns Cancelled. With no Read
+    // waiting it does nothing.
     virtual void CancelPendingRead() = 0;
 };
 
@@ -87,8 +88,9 @@ public:
 
     // Called once for every device arrival or removal the backend learns of.
     virtual void SetDeviceChangeCallback(DeviceChangeCallback callback) = 0;
-    // A descriptor that becomes readable when notices are pending, or -1 when the backend
-    // delivers them by itself. An event loop watches it and calls ProcessDeviceChanges.
+    // A descriptor that becomes readable when notices are pending, or -1 when there is none
+    // to watch (the backend calls back by itself, or cannot learn of changes at all). An
+    // event loop watches it and calls ProcessDeviceChanges.
     virtual int DeviceChangeDescriptor() const { return -1; }
     virtual void ProcessDeviceChanges() {}
 };

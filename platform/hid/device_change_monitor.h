@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tiltrix::hid {
+
+// Learns of hidraw nodes coming and going.
+class DeviceChangeMonitor {
+public:
+    virtual ~DeviceChangeMonitor() = default;
+
+    // Readable while notices are pending.
+    virtual int Descriptor() const = 0;
+    // Takes every pending notice without waiting; `notify` runs once per arrival or removal.
+    virtual void ProcessPending(const std::function<void()>& notify) = 0;
+};
+
+// udev's own notices where udevd runs; where it does not (containers), the appearing and
+// vanishing of hidraw nodes in the dev directory. Null when neither can be watched.
+std::unique_ptr<DeviceChangeMonitor> MakeDeviceChangeMonitor(const std::filesystem::path& devRoot,
+                                                             const std::filesystem::path& runRoot);
+
+}  // namespace tiltrix::hid

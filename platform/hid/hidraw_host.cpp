@@ -1,0 +1,51 @@
+#include "platform/hid/hidraw_host.h"
+
+#include <utility>
+
+#include "platform/hid/device_change_monitor.h"
+#include "platform/hid/hidraw_device.h"
+#include "platform/hid/hidraw_enumeration.h"
+
+namespace tiltrix::hid {
+
+HidrawHost::HidrawHost(std::filesystem::path sysRoot, std::filesystem::path devRoot,
+                       std::filesystem::path runRoot)
+    : sysRoot_(std::move(sysRoot)),
+      devRoot_(std::move(devRoot)),
+      changeMonitor_(MakeDeviceChangeMonitor(devRoot_, runRoot)) {}
+
+HidrawHost::~HidrawHost() = default;
+
+std::vector<InterfacePath> HidrawHost::EnumerateInterfaces() {
+    std::vector<InterfacePath> paths;
+    for (const HidrawNode& node : ListHidrawNodes(sysRoot_)) {
+        paths.push_back((devRoot_ / node.name).string());
+    }
+    return paths;
+}
+
+std::unique_ptr<HidDevice> HidrawHost::Open(const InterfacePath& path, OpenMode mode) {
+    return OpenHidrawDevice(sysRoot_, path, mode);
+}
+
+void HidrawHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {
+    changeCallback_ = std::move(callback);
+}
+
+int HidrawHost::DeviceChangeDescriptor() const {
+    return changeMonitor_ ? changeMonitor_->Descriptor() : -1;
+}
+
+void HidrawHost::ProcessDeviceChanges() {
+    if (!changeMonitor_) {
+        return;
+    }
+    // Notices with nobody listening are still taken, or the descriptor would stay readable.
+    changeMonitor_->ProcessPending([this] {
+        if (changeCallback_) {
+            changeCallback_();
+        }
+    });
+}
+
+}  // namespace tiltrix::hid

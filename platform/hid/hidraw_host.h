@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/hid/hid_host.h"
+
+namespace tiltrix::hid {
+
+class DeviceChangeMonitor;
+
+// The HID host on Linux: facts from sysfs, reports through the hidraw nodes. The roots
+// are parameters so that tests can point the backend at a tree of their own.
+class HidrawHost final : public HidHost {
+public:
+    explicit HidrawHost(std::filesystem::path sysRoot = "/sys",
+                        std::filesystem::path devRoot = "/dev",
+                        std::filesystem::path runRoot = "/run");
+    ~HidrawHost() override;
+
+    std::vector<InterfacePath> EnumerateInterfaces() override;
+    std::unique_ptr<HidDevice> Open(const InterfacePath& path, OpenMode mode) override;
+
+    void SetDeviceChangeCallback(DeviceChangeCallback callback) override;
+    int DeviceChangeDescriptor() const override;
+    void ProcessDeviceChanges() override;
+
+private:
+    std::filesystem::path sysRoot_;
+    std::filesystem::path devRoot_;
+    std::unique_ptr<DeviceChangeMonitor> changeMonitor_;
+    DeviceChangeCallback changeCallback_;
+};
+
+}  // namespace tiltrix::hid

@@ -1,0 +1,17 @@
+#pragma once
+
+// Where the hidraw backend finds things, relative to the roots it is given.
+namespace tiltrix::hid {
+
+inline constexpr const char* kHidrawClassDir = "class/hidraw";
+inline constexpr const char* kHidrawNodePrefix = "hidraw";
+// Inside a class entry: the link to the HID device directory and its attributes.
+inline constexpr const char* kHidDeviceLink = "device";
+inline constexpr const char* kUeventFile = "uevent";
+inline constexpr const char* kReportDescriptorFile = "report_descriptor";
+// In the USB interface directory above the HID device.
+inline constexpr const char* kInterfaceNumberFile = "bInterfaceNumber";
+// Present under the run directory while udevd runs.
+inline constexpr const char* kUdevControlFile = "udev/control";
+
+}  // namespace tiltrix::hid

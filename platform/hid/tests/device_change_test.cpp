@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <linux/netlink.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/hid/hidraw_host.h"
+#include "platform/hid/tests/fake_sysfs.h"
+#include "platform/hid/unique_fd.h"
+
+namespace tiltrix::hid {
+namespace {
+
+bool Readable(int fd) {
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 1;
+}
+
+class DeviceChangeTest : public ::testing::Test {
+protected:
+    void Touch(const std::string& name) { std::ofstream(tree_.DevRoot() / name).put('\0'); }
+    void Remove(const std::string& name) { std::filesystem::remove(tree_.DevRoot() / name); }
+    void Rename(const std::string& from, const std::string& to) {
+        std::filesystem::rename(tree_.DevRoot() / from, tree_.DevRoot() / to);
+    }
+
+    std::unique_ptr<HidrawHost> CountingHost() {
+        auto host = std::make_unique<HidrawHost>(tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot());
+        host->SetDeviceChangeCallback([this] { ++notices_; });
+        return host;
+    }
+
+    test_support::FakeSysfs tree_;
+    int notices_ = 0;
+};
+
+// Without udevd the dev directory itself is watched.
+TEST_F(DeviceChangeTest, WithoutUdevHidrawNodesComingAndGoingAreNoticed) {
+    const auto host = CountingHost();
+    ASSERT_GE(host->DeviceChangeDescriptor(), 0);
+    EXPECT_FALSE(Readable(host->DeviceChangeDescriptor()));
+
+    Touch("hidraw5");
+    Remove("hidraw5");
+    EXPECT_TRUE(Readable(host->DeviceChangeDescriptor()));
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 2);
+    EXPECT_FALSE(Readable(host->DeviceChangeDescriptor()));
+
+    // Renames count on the hidraw side only: away from it, then onto it.
+    Touch("hidraw6");
+    host->ProcessDeviceChanges();
+    Rename("hidraw6", "parked");
+    Rename("parked", "hidraw7");
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 5);
+}
+
+TEST_F(DeviceChangeTest, WithoutUdevOtherNodesAreIgnored) {
+    const auto host = CountingHost();
+    Touch("event3");
+    Touch("ttyUSB0");
+    Remove("event3");
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 0);
+    EXPECT_FALSE(Readable(host->DeviceChangeDescriptor()));
+}
+
+TEST_F(DeviceChangeTest, NoticesWithoutACallbackAreDropped) {
+    HidrawHost host(tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot());
+    Touch("hidraw5");
+    host.ProcessDeviceChanges();
+    EXPECT_FALSE(Readable(host.DeviceChangeDescriptor()));
+
+    host.SetDeviceChangeCallback([this] { ++notices_; });
+    host.ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 0);
+}
+
+// Where udevd runs its monitor is the source, so nodes appearing in the dev directory by
+// themselves (no udev event) are not reported.
+TEST_F(DeviceChangeTest, WithUdevTheDevDirectoryIsNotWatched) {
+    if (!UniqueFd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT)).IsOpen()) {
+        GTEST_SKIP() << "no uevent netlink sockets here";
+    }
+    tree_.MarkUdevRunning();
+    const auto host = CountingHost();
+    ASSERT_GE(host->DeviceChangeDescriptor(), 0);
+    Touch("hidraw5");
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 0);
+}
+
+}  // namespace
+}  // namespace tiltrix::hid

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tiltrix::hid::test_support {
+
+struct FakeHidInterface {
+    // Directory name of the USB device (e.g. "1-2"); empty for a HID device that is not on
+    // USB, whose sysfs entry then has no interface directory above it.
+    std::string usbDevice;
+    int interfaceNumber = 0;
+    int hidrawNumber = 0;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::string serialNumber;  // HID_UNIQ, UTF-8
+    std::vector<std::uint8_t> reportDescriptor;
+};
+
+// A sysfs, /dev and /run look-alike in a fresh temporary directory, laid out the way the
+// kernel does it: class/hidraw entries are links into the device tree, with a `device`
+// link up to the HID device directory. Removed again on destruction.
+class FakeSysfs {
+public:
+    FakeSysfs();
+    ~FakeSysfs();
+    FakeSysfs(const FakeSysfs&) = delete;
+    FakeSysfs& operator=(const FakeSysfs&) = delete;
+
+    const std::filesystem::path& SysRoot() const { return sysRoot_; }
+    const std::filesystem::path& DevRoot() const { return devRoot_; }
+    const std::filesystem::path& RunRoot() const { return runRoot_; }
+
+    // Returns the path of the interface's device node (an empty file until relinked).
+    std::string AddInterface(const FakeHidInterface& interface);
+    // Takes away the node's sysfs class entry, as an unplug does.
+    void RemoveSysfsEntry(int hidrawNumber);
+    // Makes the device node a link to `target`, e.g. a pseudo-terminal.
+    void LinkDeviceNode(int hidrawNumber, const std::filesystem::path& target);
+    // Makes the tree look as if udevd ran.
+    void MarkUdevRunning();
+
+    std::filesystem::path NodePath(int hidrawNumber) const;
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path sysRoot_;
+    std::filesystem::path devRoot_;
+    std::filesystem::path runRoot_;
+};
+
+}  // namespace tiltrix::hid::test_support
