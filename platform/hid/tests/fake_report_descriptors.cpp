@@ -15,8 +15,11 @@ constexpr std::uint8_t kReportCountTwoBytes = 0x96;
 constexpr std::uint8_t kInputDataVariable[] = {0x81, 0x02};
 constexpr std::uint8_t kOutputDataVariable[] = {0x91, 0x02};
 
+// Byte by byte: GCC 12 at -O3 mistakes a range insert into an empty vector for an overflow.
 void Append(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    for (const std::uint8_t byte : bytes) {
+        out.push_back(byte);
+    }
 }
 
 void AppendReport(std::vector<std::uint8_t>& out, std::size_t bytes,
