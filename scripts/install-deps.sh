@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libudev-dev "$@")
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libudev-dev
+    qt6-base-dev fonts-dejavu-core "$@")
 
 missing=()
 for package in "${packages[@]}"; do

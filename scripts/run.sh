@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Builds the suite and lists the modules attached to this machine.
+# Builds Regwright and opens it. Without a display it runs under a virtual X server.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/install-deps.sh"
+extra=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    extra=(xvfb xauth)
+fi
+"$root/scripts/install-deps.sh" "${extra[@]}"
 cmake -S "$root" -B "$root/build/run" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTRIX_BUILD_TESTS=OFF
-cmake --build "$root/build/run" -j"$(nproc)" --target tiltrix-modules
-"$root/build/run/tools/modules/tiltrix-modules"
+cmake --build "$root/build/run" -j"$(nproc)" --target regwright tiltrix-modules
+program="$root/build/run/regwright/regwright"
+if [ ${#extra[@]} -eq 0 ]; then
+    exec "$program"
+fi
+echo "No display: Regwright runs under Xvfb (stop it with Ctrl+C)."
+exec xvfb-run -a "$program"

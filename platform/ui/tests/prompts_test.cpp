@@ -1,0 +1,138 @@
+#include "platform/ui/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "platform/ui/testing/scripted_prompts.h"
+
+namespace tiltrix::ui {
+namespace {
+
+TEST(QtNameFilterTest, GivesEachEntryOnceWithItsPatternsInQtsForm) {
+    struct Case {
+        const char* filter;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"Config (*.cfg) |*.cfg||", "Config (*.cfg)"},
+             Case{"Config files|*.cfg||", "Config files (*.cfg)"},
+             Case{"Config (*.cfg)|*.cfg|All files (*.*)|*.*||", "Config (*.cfg);;All files (*.*)"},
+             Case{"Config (*.cfg)|*.cfg", "Config (*.cfg)"},
+             Case{"Config (*.cfg)|*.cfg|", "Config (*.cfg)"},
+             Case{"Logs (*.txt;*.log)|*.txt;*.log||", "Logs (*.txt *.log)"},
+             Case{"Raw data (binary)|*.bin||", "Raw data (binary) (*.bin)"},
+             Case{"|*.cfg||", "(*.cfg)"},
+             Case{"", ""},
+         }) {
+        EXPECT_EQ(QtNameFilter(c.filter), c.expected) << c.filter;
+    }
+}
+
+TEST(ScriptedPromptsTest, AnswersFromItsQueuesThenWithTheDefaults) {
+    ScriptedPrompts prompts;
+    prompts.QueueAnswer(PromptAnswer::No);
+    prompts.QueueFile(QString("/tmp/a.cfg"));
+
+    EXPECT_EQ(
+        prompts.ShowMessage(nullptr, "Save?", "T", MessageButtons::YesNo, MessageIcon::Question),
+        PromptAnswer::No);
+    EXPECT_EQ(
+        prompts.ShowMessage(nullptr, "Again?", "T", MessageButtons::YesNo, MessageIcon::Question),
+        PromptAnswer::Yes);
+    EXPECT_EQ(prompts.ShowMessage(nullptr, "Done", "T", MessageButtons::Ok, MessageIcon::None),
+              PromptAnswer::Ok);
+    FileDialogRequest save;
+    save.save = true;
+    EXPECT_EQ(prompts.AskFile(nullptr, save), "/tmp/a.cfg");
+    EXPECT_EQ(prompts.AskFile(nullptr, FileDialogRequest()), std::nullopt);
+
+    ASSERT_EQ(prompts.messages().size(), 3u);
+    EXPECT_EQ(prompts.messages()[1].text, "Again?");
+    ASSERT_EQ(prompts.fileRequests().size(), 2u);
+    EXPECT_TRUE(prompts.fileRequests()[0].save);
+}
+
+// Runs check on the modal window that the next call opens, once its event loop runs.
+template <typename Window>
+void WhenOpen(std::function<void(Window&)> check) {
+    QTimer::singleShot(0, [check] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window == nullptr) {
+            ADD_FAILURE() << "no window open";
+            return;
+        }
+        check(*window);
+    });
+}
+
+TEST(QtPromptsTest, MessageBoxShowsTheButtonsAndIconAndGivesTheAnswerChosen) {
+    struct Case {
+        MessageButtons buttons;
+        MessageIcon icon;
+        QMessageBox::StandardButtons shown;
+        QMessageBox::Icon shownIcon;
+        QMessageBox::StandardButton chosen;
+        PromptAnswer answer;
+    };
+    for (const Case& c : {
+             Case{MessageButtons::Ok, MessageIcon::Error, QMessageBox::Ok, QMessageBox::Critical,
+                  QMessageBox::Ok, PromptAnswer::Ok},
+             Case{MessageButtons::OkCancel, MessageIcon::Warning,
+                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning, QMessageBox::Cancel,
+                  PromptAnswer::Cancel},
+             Case{MessageButtons::YesNo, MessageIcon::Question, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Question, QMessageBox::No, PromptAnswer::No},
+             Case{MessageButtons::YesNo, MessageIcon::None, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::NoIcon, QMessageBox::Yes, PromptAnswer::Yes},
+         }) {
+        WhenOpen<QMessageBox>([&](QMessageBox& box) {
+            EXPECT_EQ(box.windowTitle(), "Caption");
+            EXPECT_EQ(box.text(), "Text");
+            EXPECT_EQ(box.standardButtons(), c.shown);
+            EXPECT_EQ(box.icon(), c.shownIcon);
+            box.button(c.chosen)->click();
+        });
+        QtPrompts prompts;
+        EXPECT_EQ(prompts.ShowMessage(nullptr, "Text", "Caption", c.buttons, c.icon), c.answer);
+    }
+}
+
+TEST(QtPromptsTest, SaveDialogOffersOneFilterAddsTheExtensionAndConfirmsOverwriting) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = "Config (*.cfg) |*.cfg||";
+    request.defaultExtension = "cfg";
+    request.initialName = "module";
+    request.confirmOverwrite = true;
+
+    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"Config (*.cfg)"});
+        EXPECT_EQ(dialog.defaultSuffix(), "cfg");
+        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        dialog.setDirectory(folder.path());
+        dialog.selectFile(folder.filePath("module"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    QtPrompts prompts;
+    EXPECT_EQ(prompts.AskFile(nullptr, request), folder.filePath("module.cfg"));
+
+    WhenOpen<QFileDialog>([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        dialog.reject();
+    });
+    EXPECT_EQ(prompts.AskFile(nullptr, FileDialogRequest()), std::nullopt) << "cancelled";
+}
+
+}  // namespace
+}  // namespace tiltrix::ui
