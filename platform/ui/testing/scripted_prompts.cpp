@@ -18,8 +18,9 @@ std::optional<QString> ScriptedPrompts::AskFile(QWidget* /*parent*/,
                                                 const FileDialogRequest& request) {
     fileRequests_.push_back(request);
     if (files_.empty()) return std::nullopt;
-    std::optional<QString> path = files_.front();
+    const QString path = files_.front();
     files_.pop_front();
+    if (path.isNull()) return std::nullopt;
     return path;
 }
 

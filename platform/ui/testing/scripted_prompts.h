@@ -25,7 +25,10 @@ public:
     std::optional<QString> AskFile(QWidget* parent, const FileDialogRequest& request) override;
 
     void QueueAnswer(PromptAnswer answer) { answers_.push_back(answer); }
-    void QueueFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
+    // Nothing queues a cancelled dialog.
+    void QueueFile(const std::optional<QString>& path) {
+        files_.push_back(path.value_or(QString()));
+    }
 
     const std::vector<Message>& messages() const { return messages_; }
     const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
@@ -33,7 +36,7 @@ public:
 
 private:
     std::deque<PromptAnswer> answers_;
-    std::deque<std::optional<QString>> files_;
+    std::deque<QString> files_;  // a null string stands for a cancelled dialog
     std::vector<Message> messages_;
     std::vector<FileDialogRequest> fileRequests_;
 };
