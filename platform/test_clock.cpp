@@ -11,6 +11,12 @@ Clock::Duration TestClock::Now() const {
 }
 
 void TestClock::Sleep(Duration duration) {
+    std::function<void()> observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = sleepObserver_;
+    }
+    if (observer) observer();
     std::lock_guard lock(mutex_);
     waits_.push_back({now_, duration});
     if (duration > Duration::zero()) now_ += duration;
@@ -29,6 +35,11 @@ void TestClock::Advance(Duration duration) {
 std::vector<TestClock::Wait> TestClock::Waits() const {
     std::lock_guard lock(mutex_);
     return waits_;
+}
+
+void TestClock::SetSleepObserver(std::function<void()> observer) {
+    std::lock_guard lock(mutex_);
+    sleepObserver_ = std::move(observer);
 }
 
 void TestClock::ClearWaits() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -28,12 +29,16 @@ public:
     void Advance(Duration duration);
     std::vector<Wait> Waits() const;
     void ClearWaits();
+    // Called at the start of every Sleep, before time moves: a test looks at the program in
+    // the middle of a sequence, where a person would see it pause.
+    void SetSleepObserver(std::function<void()> observer);
 
 private:
     mutable std::mutex mutex_;
     Duration now_{0};
     std::chrono::system_clock::time_point calendarStart_;
     std::vector<Wait> waits_;
+    std::function<void()> sleepObserver_;
 };
 
 }  // namespace tiltrix

@@ -106,7 +106,9 @@ public:
 
     // Drop-down lists, combos and list boxes.
     void ResetContent(int id);
-    int AddString(int id, const QString& text);       // index of the new item
+    int AddString(int id, const QString& text);  // index of the new item
+    // At index, not sorted in; -1 appends. Index of the new item.
+    int InsertString(int id, int index, const QString& text);
     int SetCurSel(int id, int index);                 // -1 clears the selection
     int CurSel(int id) const;                         // -1 when nothing is selected
     int SelectString(int id, const QString& prefix);  // first item from the start; -1 none

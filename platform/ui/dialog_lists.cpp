@@ -38,6 +38,11 @@ int Dialog::AddString(int id, const QString& text) {
     return item_lists::Add(ItemList(*this, id), text, IsSorted(*this, id));
 }
 
+int Dialog::InsertString(int id, int index, const QString& text) {
+    Impl::QuietChange quiet(*impl_);
+    return item_lists::Insert(ItemList(*this, id), index, text);
+}
+
 int Dialog::SetCurSel(int id, int index) {
     Impl::QuietChange quiet(*impl_);
     return item_lists::SetCurrent(ItemList(*this, id), index);

@@ -74,6 +74,13 @@ int Add(QWidget* widget, const QString& text, bool sorted) {
     return index;
 }
 
+int Insert(QWidget* widget, int index, const QString& text) {
+    const int count = Count(widget);
+    const int at = index < 0 || index > count ? count : index;
+    InsertAt(widget, at, text);
+    return at;
+}
+
 void Clear(QWidget* widget) {
     if (auto* combo = AsCombo(widget)) {
         combo->clear();

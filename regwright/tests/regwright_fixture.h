@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,22 +14,6 @@
 #include "simulator/simulated_hid_host.h"
 
 namespace tiltrix::regwright {
-
-// The test clock, with a look at the window at every pause of a sequence.
-class ObservedClock final : public Clock {
-public:
-    Duration Now() const override { return clock.Now(); }
-    void Sleep(Duration duration) override {
-        if (onSleep) onSleep();
-        clock.Sleep(duration);
-    }
-    std::chrono::system_clock::time_point CalendarNow() const override {
-        return clock.CalendarNow();
-    }
-
-    TestClock clock;
-    std::function<void()> onSleep;
-};
 
 // Regwright's real window on the simulated bus, the test clock, scripted prompts and
 // timers fired by hand.
@@ -69,7 +52,7 @@ protected:
     }
     const void* TimerOwner() const { return static_cast<const ui::Dialog*>(dialog.get()); }
 
-    ObservedClock clock;
+    TestClock clock;
     sim::SimulatedHidHost host{clock};
     ui::ScriptedPrompts prompts;
     ui::ManualTimerService timers;

@@ -15,7 +15,7 @@ protected:
         module.SetNoiseAmplitude(0);
         Start();
         host.ClearWire();
-        clock.clock.ClearWaits();
+        clock.ClearWaits();
     }
     bool SelfTestLampLit() const {
         return SamePicture(dialog->Picture(kFirstLamp), ui::LitLampPicture());
@@ -39,7 +39,7 @@ TEST_F(RegwrightFunctionsTest, PassedSelfTestIsReportedAndReadAgain) {
     const auto registers = RegistersRead();
     ASSERT_GE(registers.size(), 14u);
     EXPECT_EQ(registers[0], 0x09);
-    EXPECT_EQ(clock.clock.Waits().at(0).length, milliseconds(50));
+    EXPECT_EQ(clock.Waits().at(0).length, milliseconds(50));
 }
 
 TEST_F(RegwrightFunctionsTest, FailedSelfTestIsReportedWithoutARead) {
@@ -62,7 +62,7 @@ TEST_F(RegwrightFunctionsTest, SoftResetReloadsFromTheEepromAndReadsAgain) {
     module.SetEepromCell(0x2C, 0x77);
     dialog->TriggerCommand(kSoftResetCommand);
     EXPECT_EQ(Writes().at(0).bytes[3], 0x02);
-    EXPECT_EQ(clock.clock.Waits().at(0).length, milliseconds(250));
+    EXPECT_EQ(clock.Waits().at(0).length, milliseconds(250));
     EXPECT_EQ(dialog->CellText(kRegisterList, 3, 2), "0x77");
     EXPECT_EQ(dialog->Text(kLgThresEdit), "77");
 }

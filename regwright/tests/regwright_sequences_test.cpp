@@ -32,7 +32,7 @@ protected:
         dialog->SetCurSel(kRangeList, 1);
         dialog->SetCurSel(kBandwidthList, 4);
         host.ClearWire();
-        clock.clock.ClearWaits();
+        clock.ClearWaits();
     }
     void ChooseTarget(int target) { dialog->SetCurSel(kTargetList, target); }
     // The values the settings above compose to, registers 0x0B to 0x15.
@@ -109,11 +109,11 @@ TEST_F(RegwrightWriteTest, ARegisterThatReadsBackDifferentlyIsAFault) {
 
 TEST_F(RegwrightWriteTest, StatusTurnsOrangeWhileWritingAndGreenAtTheEnd) {
     std::vector<std::pair<QString, QColor>> seen;
-    clock.onSleep = [&] {
+    clock.SetSleepObserver([&] {
         seen.emplace_back(dialog->Text(kStatusText), dialog->TextColor(kStatusText));
-    };
+    });
     dialog->TriggerCommand(kWriteButton);
-    clock.onSleep = nullptr;
+    clock.SetSleepObserver(nullptr);
 
     const std::vector<std::pair<QString, QColor>> expected{{kWritingText, kWritingColour},
                                                            {kWriteCompleteText, kWritingColour},

@@ -40,6 +40,19 @@ TEST_F(DialogListsTest, SortedListsKeepTheirItemsInOrderIgnoringCase) {
     EXPECT_EQ(dialog.AddString(kNameCombo, "a"), 3);
 }
 
+TEST_F(DialogListsTest, InsertStringPutsTheItemWhereAskedEvenInASortedList) {
+    dialog.AddString(kNameCombo, "middle");
+    const int count = dialog.ItemCount(kNameCombo);
+    EXPECT_EQ(dialog.InsertString(kNameCombo, 0, "top"), 0);
+    EXPECT_EQ(dialog.ItemText(kNameCombo, 0), "top");
+    EXPECT_EQ(dialog.InsertString(kNameCombo, -1, "end"), count + 1);
+    EXPECT_EQ(dialog.ItemText(kNameCombo, count + 1), "end");
+
+    dialog.AddString(kLogList, "b");
+    EXPECT_EQ(dialog.InsertString(kLogList, 0, "z"), 0) << "sorting does not move it";
+    EXPECT_EQ(Items(kLogList), (QStringList{"z", "b"}));
+}
+
 TEST_F(DialogListsTest, SelectStringTakesTheFirstItemBeginningWithThePrefix) {
     struct Case {
         const char* prefix;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ui/dialog.h"
+
+namespace tiltrix::flashline {
+
+// Runs the main window modally; the program ends with it.
+class CFlashlineApp {
+public:
+    explicit CFlashlineApp(ui::DialogServices& services) : services_(services) {}
+    // Returns false: no message loop follows the dialog.
+    bool InitInstance();
+
+private:
+    ui::DialogServices& services_;
+};
+
+}  // namespace tiltrix::flashline

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QIcon>
+#include <array>
+#include <cstdint>
+
+#include "flashline/flashline_ids.h"
+#include "modulelink/module_device.h"
+#include "platform/ui/dialog.h"
+
+namespace tiltrix::flashline {
+
+// The production programmer's window: a project, Start, and every module that appears is
+// programmed into its EEPROM, checked, logged and counted.
+class CFlashlineDlg : public ui::Dialog {
+public:
+    explicit CFlashlineDlg(ui::DialogServices& services, QWidget* parent = nullptr);
+
+    bool OnInitDialog() override;
+    void DoDataExchange(ui::DataExchange& exchange) override;
+    void OnTimer(int timerId) override;
+    void OnDeviceChange() override;
+    std::optional<QColor> ControlTextColor(int controlId) const override;
+
+    void OnLoadProject();
+    void OnStartStop();
+    void OnExit();
+    void OnAbout();
+
+    const std::array<std::uint8_t, kProjectSize>& projectValues() const { return m_ProjectValues; }
+    bool projectLoaded() const { return m_bProjectLoaded != 0; }
+    int programmed() const { return m_nProgrammed; }
+    const ModuleDevice& module() const { return m_Module; }
+
+private:
+    void ShowNoModule();
+    void DiscoverModule();
+    void ProgramModule();
+    void WriteProject();
+    int CheckProject();
+
+    QIcon m_hIcon;
+    ModuleDevice m_Module;
+    std::array<std::uint8_t, kProjectSize> m_ProjectValues{};
+    int m_bProjectLoaded = 0;
+    int m_nProgrammed = 0;
+    int m_bStart = 0;
+    int m_bDeviceOk = 0;
+};
+
+}  // namespace tiltrix::flashline
