@@ -1,18 +1,10 @@
-#include <QApplication>
-
-#include "platform/hid/hidraw_host.h"
-#include "platform/ui/prompts.h"
-#include "platform/ui/qt_timer_service.h"
-#include "platform/ui/ui_clock.h"
+#include "platform/ui/tool_main.h"
 #include "regwright/regwright_app.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    tiltrix::hid::HidrawHost hidHost;
-    tiltrix::ui::UiClock clock;
-    tiltrix::ui::QtPrompts prompts;
-    tiltrix::ui::QtTimerService timers;
-    tiltrix::ui::DialogServices services{hidHost, clock, prompts, timers};
-    tiltrix::regwright::CRegwrightApp app(services);
-    return app.InitInstance() ? application.exec() : 0;
+    return tiltrix::ui::RunTool(
+        argc, argv, QStringLiteral("org.tiltrix.Regwright"),
+        [](tiltrix::ui::DialogServices& services) {
+            return tiltrix::regwright::CRegwrightApp(services).InitInstance();
+        });
 }

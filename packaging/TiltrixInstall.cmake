@@ -1,0 +1,60 @@
+# How the suite's programs are installed: every program to bin, and a windowed tool also
+# with a menu entry and a scalable icon, both named by its application id so that desktops
+# can match the running window to them.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+set(TILTRIX_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The install test reads these global properties to know what must have landed.
+function(tiltrix_install_program target)
+    if(NOT TARGET ${target})
+        message(FATAL_ERROR "tiltrix_install_program: there is no target ${target}")
+    endif()
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    get_target_property(program ${target} OUTPUT_NAME)
+    if(NOT program)
+        set(program ${target})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TILTRIX_INSTALLED_PROGRAMS ${program})
+endfunction()
+
+# tiltrix_install_tool(TARGET target NAME "Name" ID org.tiltrix.Name COMMENT "..."
+#                      [CATEGORIES "Main;Additional;"])
+# The icon is packaging/icons/<ID>.svg.
+function(tiltrix_install_tool)
+    cmake_parse_arguments(PARSE_ARGV 0 TOOL "" "TARGET;NAME;ID;COMMENT;CATEGORIES" "")
+    foreach(required TARGET NAME ID COMMENT)
+        if(NOT TOOL_${required})
+            message(FATAL_ERROR "tiltrix_install_tool: ${required} is missing")
+        endif()
+    endforeach()
+    if(TOOL_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "tiltrix_install_tool: unknown arguments ${TOOL_UNPARSED_ARGUMENTS}")
+    endif()
+    # A desktop file name is a reverse-DNS id; its parts may not start with a digit.
+    if(NOT TOOL_ID MATCHES "^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$")
+        message(FATAL_ERROR "tiltrix_install_tool: ${TOOL_ID} is not a reverse-DNS application id")
+    endif()
+    if("${TOOL_NAME}${TOOL_COMMENT}" MATCHES "[\n\r]")
+        message(FATAL_ERROR "tiltrix_install_tool: NAME and COMMENT of ${TOOL_ID} must be one line")
+    endif()
+    if(NOT TOOL_CATEGORIES)
+        set(TOOL_CATEGORIES "Development;Electronics;Engineering;")
+    endif()
+    set(icon ${TILTRIX_PACKAGING_DIR}/icons/${TOOL_ID}.svg)
+    if(NOT EXISTS ${icon})
+        message(FATAL_ERROR "tiltrix_install_tool: ${TOOL_ID} has no icon ${icon}")
+    endif()
+
+    tiltrix_install_program(${TOOL_TARGET})
+    get_property(programs GLOBAL PROPERTY TILTRIX_INSTALLED_PROGRAMS)
+    list(GET programs -1 TOOL_PROGRAM)
+
+    set(entry ${PROJECT_BINARY_DIR}/packaging/applications/${TOOL_ID}.desktop)
+    configure_file(${TILTRIX_PACKAGING_DIR}/tool.desktop.in ${entry} @ONLY)
+    install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    set_property(GLOBAL APPEND PROPERTY TILTRIX_INSTALLED_TOOLS
+                 "${TOOL_PROGRAM}|${TOOL_ID}|${TOOL_NAME}")
+endfunction()

@@ -1,0 +1,74 @@
+#include "platform/hid/served/served_device.h"
+
+#include <algorithm>
+
+#include "platform/hid/served/served_limits.h"
+
+namespace tiltrix::hid {
+namespace {
+
+using served::ServedConnection;
+using Kind = ServedConnection::Answer::Kind;
+
+}  // namespace
+
+ServedDevice::ServedDevice(std::optional<served::InterfaceFacts> facts,
+                           std::unique_ptr<ServedConnection> connection)
+    : facts_(std::move(facts)), connection_(std::move(connection)) {}
+
+ServedDevice::~ServedDevice() = default;
+
+std::optional<HidAttributes> ServedDevice::Attributes() {
+    return facts_ ? std::optional(facts_->attributes) : std::nullopt;
+}
+
+std::optional<HidCaps> ServedDevice::Capabilities() {
+    return facts_ ? std::optional(facts_->caps) : std::nullopt;
+}
+
+std::optional<std::u16string> ServedDevice::SerialNumber() {
+    return facts_ ? facts_->serial : std::nullopt;
+}
+
+bool ServedDevice::Write(std::span<const std::uint8_t> report) {
+    if (!connection_) return false;
+    const auto sent = report.first(std::min(report.size(), served::kMaxReportLength));
+    const auto answer = connection_->Call(served::verb::kWrite, {served::EncodeBytes(sent)},
+                                          served::DeadlineAfter(served::kAnswerMargin));
+    return answer.kind == Kind::Ok;
+}
+
+ReadResult ServedDevice::Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+    if (!connection_ || buffer.empty()) return {ReadStatus::Failed, 0};
+    const auto wait = std::max(timeout, std::chrono::milliseconds::zero());
+    // The server keeps the time limit; ours only bounds a server that does not.
+    const auto limit = wait > std::chrono::milliseconds::max() - served::kAnswerMargin
+                           ? std::chrono::milliseconds::max()
+                           : wait + served::kAnswerMargin;
+    const auto maxLength = std::min(buffer.size(), served::kMaxReportLength);
+    const auto answer =
+        connection_->Call(served::verb::kRead,
+                          {served::EncodeNumber(static_cast<std::uint64_t>(wait.count())),
+                           served::EncodeNumber(maxLength)},
+                          served::DeadlineAfter(limit), /*cancellable=*/true);
+    if (answer.kind == Kind::Cancelled) return {ReadStatus::Cancelled, 0};
+    if (answer.kind != Kind::Ok) return {ReadStatus::Failed, 0};
+    const auto outcome = served::DecodeReadOutcome(answer.values);
+    if (!outcome) return {ReadStatus::Failed, 0};
+    const std::size_t length = std::min(outcome->report.size(), buffer.size());
+    std::copy_n(outcome->report.begin(), length, buffer.begin());
+    return {outcome->status, length};
+}
+
+bool ServedDevice::Flush() {
+    if (!connection_) return false;
+    const auto answer =
+        connection_->Call(served::verb::kFlush, {}, served::DeadlineAfter(served::kAnswerMargin));
+    return answer.kind == Kind::Ok;
+}
+
+void ServedDevice::CancelPendingRead() {
+    if (connection_) connection_->CancelWaitingCalls();
+}
+
+}  // namespace tiltrix::hid

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/hid/hid_host.h"
+#include "platform/hid/served/served_connection.h"
+#include "platform/hid/served/served_protocol.h"
+
+namespace tiltrix::hid {
+
+// A handle on a served interface. Its facts are those the server gave at the open; a
+// read/write handle also has a connection of its own, on which the server keeps the
+// interface open with its own queue of input reports.
+class ServedDevice final : public HidDevice {
+public:
+    // No facts: the open failed and the handle is invalid. No connection: query only.
+    ServedDevice(std::optional<served::InterfaceFacts> facts,
+                 std::unique_ptr<served::ServedConnection> connection);
+    ~ServedDevice() override;
+
+    bool IsValid() const override { return facts_.has_value(); }
+    std::optional<HidAttributes> Attributes() override;
+    std::optional<HidCaps> Capabilities() override;
+    std::optional<std::u16string> SerialNumber() override;
+
+    bool Write(std::span<const std::uint8_t> report) override;
+    ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+    bool Flush() override;
+    void CancelPendingRead() override;
+
+private:
+    std::optional<served::InterfaceFacts> facts_;
+    std::unique_ptr<served::ServedConnection> connection_;
+};
+
+}  // namespace tiltrix::hid

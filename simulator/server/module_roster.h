@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/hid/served/served_protocol.h"
+#include "simulator/simulated_hid_host.h"
+
+namespace tiltrix::sim {
+
+inline constexpr std::size_t kMaxServedModules = 64;
+inline constexpr std::size_t kMaxServedSerialLength = 31;
+
+// Why a command was not carried out; nothing when it was.
+using Refusal = std::optional<std::string>;
+
+struct AddOutcome {
+    std::string serial;
+    Refusal refusal;
+};
+
+// The modules a server holds, named by serial number, with what it set on them so that
+// it can tell: orientation and faults. Safe to use from every connection's thread.
+class ModuleRoster {
+public:
+    explicit ModuleRoster(SimulatedHidHost& host);
+
+    // Adds a module and plugs it in. An empty serial takes the first free one of
+    // TX000001, TX000002 and so on.
+    AddOutcome Add(const std::string& serial, bool pointrix);
+    std::vector<served::ModuleSummary> Summaries() const;
+
+    Refusal Plug(const std::string& serial);
+    Refusal Unplug(const std::string& serial);
+    // In g, each axis within kMaxGravity.
+    Refusal SetGravity(const std::string& serial, Gravity gravity);
+    Refusal SetBias(const std::string& serial, Gravity bias);
+    // One of the kFault... names; kFaultSlow takes the answer delay.
+    Refusal SetFault(const std::string& serial, std::string_view fault,
+                     std::optional<std::chrono::milliseconds> delay);
+
+private:
+    struct FaultState {
+        AnswerMode answerMode = AnswerMode::Prompt;
+        std::chrono::milliseconds delay{0};
+        bool selfTestPasses = true;
+    };
+    struct Entry {
+        std::string serial;
+        bool pointrix = false;
+        SimulatedModule module;
+        Gravity gravity;
+        Gravity bias{0.0, 0.0, 0.0};
+        FaultState fault;
+    };
+
+    static std::string FaultText(const FaultState& fault);
+    Entry* Find(const std::string& serial);
+    std::string FreeSerial() const;
+
+    SimulatedHidHost& host_;
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+inline constexpr std::string_view kFaultNone = "none";
+inline constexpr std::string_view kFaultNoAnswer = "no-answer";
+inline constexpr std::string_view kFaultSlow = "slow";
+inline constexpr std::string_view kFaultSelfTestFail = "selftest-fail";
+inline constexpr std::string_view kFaultSelfTestPass = "selftest-pass";
+
+inline constexpr double kMaxGravity = 16.0;
+inline constexpr std::chrono::milliseconds kMaxAnswerDelay{60000};
+
+}  // namespace tiltrix::sim

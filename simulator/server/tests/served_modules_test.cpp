@@ -1,0 +1,339 @@
+// tiltrix-sim and the tools' HID host as they meet on a desktop: the real program in
+// processes of its own, and the tools' side through the ordinary discovery.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "modulelink/discovery.h"
+#include "modulelink/register_access.h"
+#include "modulelink/sensor_protocol.h"
+#include "platform/hid/hidraw_host.h"
+#include "platform/hid/served/served_hid_host.h"
+#include "platform/hid/served/socket_location.h"
+#include "platform/hid/system_hid_host.h"
+#include "platform/hid/tests/fake_sysfs.h"
+#include "simulator/module_profile.h"
+#include "simulator/server/tests/sim_test_support.h"
+
+namespace tiltrix::sim {
+namespace {
+
+using namespace test_support;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
+constexpr char kFirstSerial[] = "TX000001";
+
+Bytes ReadRequest(std::uint8_t address) {
+    return {kReportId, kCmdRegisterAccess, static_cast<std::uint8_t>(address | kRegisterReadFlag)};
+}
+
+class ServedModulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host->SetDeviceChangeCallback([this] { ++notices; });
+    }
+
+    std::unique_ptr<hid::SystemHidHost> MakeHost() {
+        return std::make_unique<hid::SystemHidHost>(
+            std::make_unique<hid::HidrawHost>(tree.SysRoot(), tree.DevRoot(), tree.RunRoot()),
+            std::make_unique<hid::ServedHidHost>());
+    }
+
+    // Starts a server and waits until the tools' host has seen it arrive.
+    void StartServer(const std::vector<std::string>& arguments = {}) {
+        notices = 0;
+        server.emplace(arguments);
+        ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+        notices = 0;
+    }
+
+    void ExpectTool(const std::vector<std::string>& arguments) {
+        const auto run = RunTool(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+
+    // The axes as the data registers give them, in counts.
+    std::array<int, 3> MeasuredAxes() {
+        std::array<int, 3> axes{};
+        for (std::size_t axis = 0; axis < axes.size(); ++axis) {
+            const auto low = static_cast<std::uint8_t>(kFirstDataRegister + 2 * axis);
+            const auto high = static_cast<std::uint8_t>(low + 1);
+            const int bits = (ReadRegister(module, kRegwrightExchange, high) << 2) |
+                             (ReadRegister(module, kRegwrightExchange, low) >> 6);
+            axes[axis] = bits >= 0x200 ? bits - 0x400 : bits;
+        }
+        return axes;
+    }
+
+    // The environment first: the hosts read it.
+    RuntimeDirectory runtime;
+    hid::test_support::FakeSysfs tree;
+    std::unique_ptr<hid::SystemHidHost> host = MakeHost();
+    std::optional<ServeProcess> server;
+    int notices = 0;
+    ModuleDevice module;
+    Bytes buffer = Bytes(kSpecialModeInputLength);
+};
+
+TEST_F(ServedModulesTest, DiscoveryFindsTheServedModuleBesideTheKernelsNone) {
+    StartServer({"--serial", "SIM42"});
+    EXPECT_EQ(host->EnumerateInterfaces(),
+              (std::vector<hid::InterfacePath>{"tiltrix-sim:sim-1.0", "tiltrix-sim:sim-1.1"}));
+
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    EXPECT_EQ(module.m_strSerial, u"SIM42");
+    EXPECT_EQ(module.m_strFamily, kTiltrixFamily);
+    EXPECT_EQ(module.m_Caps.outputReportLength, kSpecialModeOutputLength);
+
+    EXPECT_TRUE(WriteRegister(module, kRegwrightExchange, 0x0B, 0x5A));
+    EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x0B), 0x5A);
+
+    // Lying flat: z = 1 g is 256 counts, on top of the joystick's offset of 256.
+    Bytes report(kJoystickInputLength);
+    const auto read = module.Joystick()->Read(report, milliseconds(2000));
+    ASSERT_EQ(read.status, hid::ReadStatus::Ok);
+    EXPECT_EQ(read.length, kJoystickInputLength);
+    EXPECT_NEAR(report[5] | (report[6] << 8), 512, 4);
+}
+
+TEST_F(ServedModulesTest, EepromOutlivesSoftResetAndTheClient) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    const auto cell = static_cast<std::uint8_t>(0x0B + kEepromCellOffset);
+    WriteRegister(module, kRegwrightExchange, kControlRegister, kControlEepromWriteEnable);
+    WriteRegister(module, kRegwrightExchange, cell, 0x6C);
+    WriteRegister(module, kRegwrightExchange, kControlRegister, kControlEepromWriteDisable);
+    WriteRegister(module, kRegwrightExchange, kControlRegister, kControlSoftReset);
+    EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x0B), 0x6C);
+
+    module.Drop();
+    host = MakeHost();
+    ModuleDevice again;
+    ASSERT_TRUE(FindModule(*host, again, kRegwrightDiscovery));
+    EXPECT_EQ(ReadRegister(again, kRegwrightExchange, cell), 0x6C);
+    EXPECT_EQ(ReadRegister(again, kRegwrightExchange, 0x0B), 0x6C);
+}
+
+TEST_F(ServedModulesTest, UnplugFromAnotherProcessIsNoticedAndEndsTheHandles) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+
+    ExpectTool({"unplug", kFirstSerial});
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(host->EnumerateInterfaces().empty());
+    EXPECT_FALSE(WriteRegister(module, kRegwrightExchange, 0x0B, 1));
+    EXPECT_EQ(module.SpecialMode()->Read(buffer, milliseconds(2000)).status,
+              hid::ReadStatus::Failed);
+
+    ExpectTool({"plug", kFirstSerial});
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 1; }));
+    EXPECT_FALSE(module.SpecialMode()->Write(ReadRequest(0x00))) << "handles of before stay dead";
+    module.Drop();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x00), 0x02) << "the chip id";
+}
+
+TEST_F(ServedModulesTest, AToolStartedBesideARunningServerHearsOnlyOfChanges) {
+    StartServer();
+    host = MakeHost();
+    host->SetDeviceChangeCallback([this] { ++notices; });
+    ExpectTool({"unplug", kFirstSerial});
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices, 1) << "the server that was there before is no news";
+}
+
+TEST_F(ServedModulesTest, KilledServerIsNoticedAndItsHandlesFailAtOnce) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    const auto path = host->EnumerateInterfaces().front();
+
+    server->Kill();
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(module.SpecialMode()->Read(buffer, milliseconds(30000)).status,
+              hid::ReadStatus::Failed);
+    EXPECT_FALSE(module.SpecialMode()->Write(ReadRequest(0x00)));
+    EXPECT_TRUE(host->EnumerateInterfaces().empty());
+    EXPECT_FALSE(host->Open(path, hid::OpenMode::Query)->IsValid());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
+
+    // The dead server's socket file is in the way of the next, which replaces it.
+    EXPECT_TRUE(std::filesystem::exists(served::SocketPath()));
+    StartServer();
+    module.Drop();
+    EXPECT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+}
+
+TEST_F(ServedModulesTest, ASecondServerRefusesWhileOneRuns) {
+    StartServer();
+    for (const char* command : {"serve", "start"}) {
+        const auto run = RunTool({command});
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_NE(run.err.find("already running"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(host->EnumerateInterfaces().size(), 2u) << "the first one still serves";
+}
+
+TEST_F(ServedModulesTest, StartServesInTheBackgroundUntilStopped) {
+    const auto started = RunTool({"start", "--modules", "2", "--serial", "PX7", "--pointrix"});
+    ASSERT_EQ(started.exitCode, 0) << started.err;
+    // Stops the background server should the test end early.
+    const std::unique_ptr<void, void (*)(void*)> stopper(this, [](void*) { RunTool({"stop"}); });
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+
+    const auto listed = RunTool({"list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "PX7 Pointrix plugged 0.000 0.000 1.000 none\n"
+              "TX000001 Pointrix plugged 0.000 0.000 1.000 none\n");
+
+    ExpectTool({"stop"});
+    EXPECT_FALSE(std::filesystem::exists(served::SocketPath()));
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 1; }));
+    EXPECT_TRUE(host->EnumerateInterfaces().empty());
+    const auto late = RunTool({"list"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("no simulator is running"), std::string::npos) << late.err;
+    // A stop is confirmed once a new server may start.
+    ExpectTool({"start"});
+}
+
+TEST_F(ServedModulesTest, AddedModuleIsNoticedAndListed) {
+    StartServer();
+    const auto added = RunTool({"add", "--pointrix"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "TX000002\n");
+    ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+    EXPECT_EQ(host->EnumerateInterfaces().size(), 4u);
+
+    ExpectTool({"unplug", kFirstSerial});
+    ExpectTool({"fault", "TX000002", "slow", "200"});
+    ExpectTool({"fault", "TX000002", "selftest-fail"});
+    const auto listed = RunTool({"list"});
+    EXPECT_EQ(listed.out,
+              "TX000001 Tiltrix unplugged 0.000 0.000 1.000 none\n"
+              "TX000002 Pointrix plugged 0.000 0.000 1.000 slow-200ms+selftest-fail\n");
+}
+
+struct OrientationCase {
+    const char* name;
+    std::vector<std::string> command;  // on the first module
+    std::array<int, 3> counts;         // 256 to the g
+};
+
+class Orientation : public ServedModulesTest,
+                    public ::testing::WithParamInterface<OrientationCase> {};
+
+TEST_P(Orientation, CommandsShapeWhatTheModuleMeasures) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    ExpectTool(GetParam().command);
+    const auto axes = MeasuredAxes();
+    // The module's noise is a count either way, and an axis's high and low register come
+    // from two samples, which can put the composed value 4 counts off.
+    constexpr int kTolerance = 5;
+    for (std::size_t axis = 0; axis < axes.size(); ++axis) {
+        EXPECT_NEAR(axes[axis], GetParam().counts[axis], kTolerance) << "axis " << axis;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Orientation,
+    ::testing::Values(
+        OrientationCase{"Flat", {"tilt", kFirstSerial, "0", "0"}, {0, 0, 256}},
+        OrientationCase{"OnItsSide", {"tilt", kFirstSerial, "90", "0"}, {0, 256, 0}},
+        OrientationCase{"TiltedAboutY", {"tilt", kFirstSerial, "0", "-30"}, {-128, 0, 222}},
+        OrientationCase{"UpsideDown", {"gravity", kFirstSerial, "0", "0", "-1"}, {0, 0, -256}},
+        OrientationCase{"Biased", {"bias", kFirstSerial, "0.5", "0", "-0.25"}, {128, 0, 192}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(ServedModulesTest, FaultsFromTheCommandLine) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    hid::HidDevice& special = *module.SpecialMode();
+
+    ExpectTool({"fault", kFirstSerial, "no-answer"});
+    ASSERT_TRUE(special.Write(ReadRequest(0x00)));
+    EXPECT_EQ(special.Read(buffer, milliseconds(50)).status, hid::ReadStatus::TimedOut);
+
+    ExpectTool({"fault", kFirstSerial, "slow", "300"});
+    ASSERT_TRUE(special.Write(ReadRequest(0x00)));
+    EXPECT_EQ(special.Read(buffer, milliseconds(20)).status, hid::ReadStatus::TimedOut);
+    ASSERT_EQ(special.Read(buffer, milliseconds(5000)).status, hid::ReadStatus::Ok);
+    EXPECT_EQ(buffer[kValueByte], 0x02) << "the answer came late, not never";
+
+    ExpectTool({"fault", kFirstSerial, "none"});
+    const auto selfTest = [this] {
+        WriteRegister(module, kRegwrightExchange, kControlRegister, kControlSelfTest0);
+        return ReadRegister(module, kRegwrightExchange, 0x09) & 0x80;
+    };
+    ExpectTool({"fault", kFirstSerial, "selftest-fail"});
+    EXPECT_EQ(selfTest(), 0);
+    ExpectTool({"fault", kFirstSerial, "selftest-pass"});
+    EXPECT_EQ(selfTest(), 0x80);
+}
+
+TEST_F(ServedModulesTest, CancelEndsAWaitingReadAndItsLateAnswerIsDropped) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    hid::HidDevice& special = *module.SpecialMode();
+    ExpectTool({"fault", kFirstSerial, "slow", "300"});
+    ASSERT_TRUE(special.Write(ReadRequest(0x00)));
+
+    std::atomic<bool> done = false;
+    hid::ReadResult cancelled;
+    std::thread reader([&] {
+        cancelled = special.Read(buffer, milliseconds(10000));
+        done = true;
+    });
+    // Cancels until the read has started waiting; the read's time limit bounds the loop.
+    while (!done) {
+        special.CancelPendingRead();
+        std::this_thread::yield();
+    }
+    reader.join();
+    EXPECT_EQ(cancelled.status, hid::ReadStatus::Cancelled);
+
+    // The server's word on the cancelled read must not pass for the next one's answer.
+    Bytes answer(kSpecialModeInputLength);
+    ASSERT_EQ(special.Read(answer, milliseconds(5000)).status, hid::ReadStatus::Ok);
+    EXPECT_EQ(answer[kAddressByte], kRegisterReadFlag);
+    EXPECT_EQ(answer[kValueByte], 0x02);
+}
+
+TEST_F(ServedModulesTest, CommandLineMistakesAndRefusalsFailWithAReason) {
+    StartServer();
+    struct Mistake {
+        std::vector<std::string> command;
+        int exitCode;
+        const char* reason;
+    };
+    const std::vector<Mistake> mistakes = {
+        {{}, 2, "no command"},
+        {{"sideways"}, 2, "unknown command"},
+        {{"tilt", kFirstSerial, "abc", "0"}, 2, "not a number"},
+        {{"gravity", kFirstSerial, "0", "0"}, 2, "3 numbers"},
+        {{"fault", kFirstSerial, "slow"}, 2, "delay"},
+        {{"start", "--modules", "many"}, 2, "--modules"},
+        {{"start", "--modules", "1", "--serial", "A", "--serial", "B"}, 2, "more serial"},
+        {{"add", "--serial", "PX 9"}, 2, "no serial number"},
+        {{"unplug", ""}, 2, "no serial number"},
+        {{"plug", "NOPE"}, 1, "no module with serial number NOPE"},
+        {{"add", "--serial", kFirstSerial}, 1, "exists already"},
+        {{"fault", kFirstSerial, "sideways"}, 1, "unknown fault"},
+        {{"gravity", kFirstSerial, "0", "0", "99"}, 1, "limited"},
+    };
+    for (const auto& mistake : mistakes) {
+        const auto run = RunTool(mistake.command);
+        EXPECT_EQ(run.exitCode, mistake.exitCode) << run.err;
+        EXPECT_NE(run.err.find(mistake.reason), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace tiltrix::sim

@@ -1,0 +1,142 @@
+#include "simulator/server/tests/sim_test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/hid/served/deadline.h"
+#include "platform/hid/served/socket_location.h"
+
+namespace tiltrix::sim::test_support {
+namespace {
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
+    static std::string program = TILTRIX_SIM_PROGRAM;
+    std::vector<char*> vector{program.data()};
+    for (const auto& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+    vector.push_back(nullptr);
+    return vector;
+}
+
+// In a forked child: only async-signal-safe calls until exec.
+[[noreturn]] void Exec(const std::vector<char*>& vector) {
+    ::execv(vector[0], vector.data());
+    ::_exit(127);
+}
+
+int ExitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+RuntimeDirectory::RuntimeDirectory() {
+    if (const char* old = std::getenv(served::kRuntimeDirectoryVariable)) saved_ = old;
+    // Short, for the socket path's length limit; mkdtemp makes it 0700.
+    char pattern[] = "/tmp/tsim-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    ::setenv(served::kRuntimeDirectoryVariable, path_.c_str(), 1);
+}
+
+RuntimeDirectory::~RuntimeDirectory() {
+    if (saved_) {
+        ::setenv(served::kRuntimeDirectoryVariable, saved_->c_str(), 1);
+    } else {
+        ::unsetenv(served::kRuntimeDirectoryVariable);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+    const auto vector = ArgumentVector(arguments);
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        Exec(vector);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ToolRun run;
+    // Both streams to their end, which comes when the program (and anything it left
+    // running, which detaches its streams) is done with them.
+    const served::Deadline deadline = served::DeadlineAfter(kProcessLimit);
+    std::array<pollfd, 2> watched{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
+    std::array<std::string*, 2> texts{&run.out, &run.err};
+    int open = 2;
+    while (open > 0) {
+        const int ready =
+            ::poll(watched.data(), watched.size(), served::PollTimeoutUntil(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(child, SIGKILL);
+            break;
+        }
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (watched[i].fd < 0 || watched[i].revents == 0) continue;
+            char chunk[1024];
+            const ssize_t got = ::read(watched[i].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                texts[i]->append(chunk, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(watched[i].fd);
+                watched[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const auto& stream : watched) {
+        if (stream.fd >= 0) ::close(stream.fd);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exitCode = open > 0 ? -1 : ExitCodeOf(status);
+    return run;
+}
+
+ServeProcess::ServeProcess(const std::vector<std::string>& arguments) {
+    std::vector<std::string> serve{"serve"};
+    serve.insert(serve.end(), arguments.begin(), arguments.end());
+    const auto vector = ArgumentVector(serve);
+    pid_ = ::fork();
+    if (pid_ == 0) Exec(vector);
+}
+
+ServeProcess::~ServeProcess() {
+    Kill();
+}
+
+void ServeProcess::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+bool AwaitNotices(hid::HidHost& host, const std::function<bool()>& enough,
+                  std::chrono::milliseconds limit) {
+    const served::Deadline deadline = served::DeadlineAfter(limit);
+    while (!enough()) {
+        pollfd watched{host.DeviceChangeDescriptor(), POLLIN, 0};
+        const int ready = ::poll(&watched, 1, served::PollTimeoutUntil(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        host.ProcessDeviceChanges();
+    }
+    return true;
+}
+
+}  // namespace tiltrix::sim::test_support

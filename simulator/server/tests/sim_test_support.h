@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hid/hid_host.h"
+
+namespace tiltrix::sim::test_support {
+
+// Generous bounds on waits for other processes. They only keep a broken test from
+// hanging; no test expects to come near them.
+inline constexpr std::chrono::milliseconds kProcessLimit{20000};
+inline constexpr std::chrono::milliseconds kNoticeLimit{10000};
+// What counts as hanging for a call that must give up within its own limits.
+inline constexpr std::chrono::milliseconds kHangBound{5000};
+
+// A private XDG_RUNTIME_DIR of the test's own, set for the test and the programs it runs,
+// so that no test meets a simulator of the user's. Restored and removed at the end.
+class RuntimeDirectory {
+public:
+    RuntimeDirectory();
+    ~RuntimeDirectory();
+    RuntimeDirectory(const RuntimeDirectory&) = delete;
+    RuntimeDirectory& operator=(const RuntimeDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> saved_;
+};
+
+struct ToolRun {
+    int exitCode = -1;  // -1: killed at the time limit, or did not end normally
+    std::string out;
+    std::string err;
+};
+
+// Runs tiltrix-sim with `arguments` to its end.
+ToolRun RunTool(const std::vector<std::string>& arguments);
+
+// `tiltrix-sim serve` with `arguments`, as a child process; killed when it goes.
+class ServeProcess {
+public:
+    explicit ServeProcess(const std::vector<std::string>& arguments);
+    ~ServeProcess();
+    ServeProcess(const ServeProcess&) = delete;
+    ServeProcess& operator=(const ServeProcess&) = delete;
+
+    // Kills it with SIGKILL, as a crash would end it, and collects it.
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Watches the host's device-change descriptor and processes its notices until `enough`
+// holds. False when the limit passes first.
+bool AwaitNotices(hid::HidHost& host, const std::function<bool()>& enough,
+                  std::chrono::milliseconds limit = kNoticeLimit);
+
+}  // namespace tiltrix::sim::test_support

@@ -1,0 +1,190 @@
+#include "tools/tiltrix-sim/command_line.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "simulator/server/module_roster.h"
+
+namespace tiltrix::simtool {
+
+const char* const kUsage =
+    "usage: tiltrix-sim start [--modules N] [--serial S]... [--pointrix]\n"
+    "       tiltrix-sim serve [--modules N] [--serial S]... [--pointrix]   (in the foreground)\n"
+    "       tiltrix-sim list            one line per module: serial family plugged|unplugged\n"
+    "                                   gx gy gz fault\n"
+    "       tiltrix-sim add [--serial S] [--pointrix]\n"
+    "       tiltrix-sim plug SERIAL\n"
+    "       tiltrix-sim unplug SERIAL\n"
+    "       tiltrix-sim tilt SERIAL XDEG YDEG       tilt about X, then about Y; 0 0 lies flat\n"
+    "       tiltrix-sim gravity SERIAL GX GY GZ     in g\n"
+    "       tiltrix-sim bias SERIAL BX BY BZ        the module's own error, in g\n"
+    "       tiltrix-sim fault SERIAL none|no-answer|slow MS|selftest-fail|selftest-pass\n"
+    "       tiltrix-sim stop\n";
+
+namespace {
+
+namespace verb = served::verb;
+using Words = std::span<const std::string>;
+
+constexpr std::string_view kStart = "start";
+constexpr std::string_view kServe = "serve";
+constexpr std::string_view kList = "list";
+constexpr std::string_view kStop = "stop";
+constexpr std::string_view kAdd = "add";
+constexpr std::string_view kPlug = "plug";
+constexpr std::string_view kUnplug = "unplug";
+constexpr std::string_view kTilt = "tilt";
+constexpr std::string_view kGravity = "gravity";
+constexpr std::string_view kBias = "bias";
+constexpr std::string_view kFault = "fault";
+constexpr std::string_view kModulesOption = "--modules";
+constexpr std::string_view kSerialOption = "--serial";
+constexpr std::string_view kPointrixOption = "--pointrix";
+
+ParsedCommand Error(std::string error) {
+    ParsedCommand parsed;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+// Serial numbers travel as one token; anything else would arrive changed.
+ParsedCommand BadSerial(const std::string& serial) {
+    return Error("\"" + serial + "\" is no serial number: printable characters without spaces");
+}
+
+ParsedCommand Control(std::string_view name, std::vector<std::string> arguments,
+                      ControlCommand::Output output = ControlCommand::Output::Nothing) {
+    ParsedCommand parsed;
+    parsed.control = ControlCommand{{std::string(name), 0, std::move(arguments)}, output};
+    return parsed;
+}
+
+// Tilting a module lying flat about its X axis by x degrees, then about its Y axis by y,
+// turns the gravity it feels from (0, 0, 1) to this.
+std::vector<std::string> GravityFromTilt(double xDegrees, double yDegrees) {
+    const double x = xDegrees * std::numbers::pi / 180.0;
+    const double y = yDegrees * std::numbers::pi / 180.0;
+    return {served::EncodeReal(std::sin(y)), served::EncodeReal(std::sin(x) * std::cos(y)),
+            served::EncodeReal(std::cos(x) * std::cos(y))};
+}
+
+ParsedCommand ParseServe(Words options, bool background) {
+    ServeCommand serve{background, {}};
+    std::optional<std::size_t> modules;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string& option = options[i];
+        const bool hasValue = i + 1 < options.size();
+        if (option == kPointrixOption) {
+            serve.options.pointrix = true;
+        } else if (option == kSerialOption && hasValue) {
+            const std::string& serial = options[++i];
+            if (!served::IsToken(serial)) return BadSerial(serial);
+            serve.options.serials.push_back(serial);
+        } else if (option == kModulesOption && hasValue) {
+            const auto count = served::DecodeNumber(options[++i], sim::kMaxServedModules);
+            if (!count) {
+                return Error("--modules takes a number up to " +
+                             std::to_string(sim::kMaxServedModules));
+            }
+            modules = static_cast<std::size_t>(*count);
+        } else {
+            return Error("unexpected \"" + option + "\"");
+        }
+    }
+    const std::size_t named = serve.options.serials.size();
+    if (modules && *modules < named) return Error("more serial numbers than modules");
+    serve.options.modules = modules.value_or(std::max<std::size_t>(1, named));
+    ParsedCommand parsed;
+    parsed.serve = serve;
+    return parsed;
+}
+
+ParsedCommand ParseAdd(Words options) {
+    std::string serial(served::kNone);
+    std::string family(served::kTiltrixFamilyToken);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == kPointrixOption) {
+            family = served::kPointrixFamilyToken;
+        } else if (options[i] == kSerialOption && i + 1 < options.size()) {
+            serial = options[++i];
+            if (!served::IsToken(serial)) return BadSerial(serial);
+        } else {
+            return Error("unexpected \"" + options[i] + "\"");
+        }
+    }
+    return Control(verb::kAdd, {serial, family}, ControlCommand::Output::Serial);
+}
+
+// SERIAL and three numbers; tilt takes two angles instead.
+ParsedCommand ParseVector(std::string_view command, Words arguments) {
+    const bool tilt = command == kTilt;
+    const std::size_t numbers = tilt ? 2 : 3;
+    if (arguments.size() != numbers + 1) {
+        return Error(std::string(command) + " takes a serial number and " +
+                     std::to_string(numbers) + " numbers");
+    }
+    std::vector<double> values;
+    for (std::size_t i = 1; i <= numbers; ++i) {
+        const auto value = served::DecodeReal(arguments[i]);
+        if (!value) return Error("\"" + arguments[i] + "\" is not a number");
+        values.push_back(*value);
+    }
+    std::vector<std::string> request{arguments[0]};
+    if (tilt) {
+        const auto gravity = GravityFromTilt(values[0], values[1]);
+        request.insert(request.end(), gravity.begin(), gravity.end());
+    } else {
+        for (std::size_t i = 1; i <= numbers; ++i) request.push_back(arguments[i]);
+    }
+    return Control(command == kBias ? verb::kBias : verb::kGravity, std::move(request));
+}
+
+ParsedCommand ParseFault(Words arguments) {
+    if (arguments.size() < 2) return Error("fault takes a serial number and a fault");
+    const bool slow = arguments[1] == sim::kFaultSlow;
+    if (arguments.size() != (slow ? 3u : 2u)) {
+        return Error(slow ? "slow takes the answer delay in milliseconds"
+                          : "only slow takes a further argument");
+    }
+    return Control(verb::kFault, {arguments.begin(), arguments.end()});
+}
+
+ParsedCommand ParseSerialOnly(std::string_view command, std::string_view name, Words arguments) {
+    if (arguments.size() != 1) return Error(std::string(command) + " takes a serial number");
+    return Control(name, {arguments[0]});
+}
+
+ParsedCommand ParseBare(std::string_view command, std::string_view name, Words arguments,
+                        ControlCommand::Output output = ControlCommand::Output::Nothing) {
+    if (!arguments.empty()) return Error(std::string(command) + " takes no arguments");
+    return Control(name, {}, output);
+}
+
+}  // namespace
+
+ParsedCommand ParseCommandLine(Words words) {
+    if (words.empty()) return Error("no command given");
+    const std::string& command = words[0];
+    const Words rest = words.subspan(1);
+    if (command == "help" || command == "--help" || command == "-h") {
+        ParsedCommand parsed;
+        parsed.help = true;
+        return parsed;
+    }
+    if (command == kStart || command == kServe) return ParseServe(rest, command == kStart);
+    if (command == kList) {
+        return ParseBare(command, verb::kModules, rest, ControlCommand::Output::ModuleList);
+    }
+    if (command == kStop) return ParseBare(command, verb::kStop, rest);
+    if (command == kAdd) return ParseAdd(rest);
+    const bool namesAModule = command == kPlug || command == kUnplug || command == kTilt ||
+                              command == kGravity || command == kBias || command == kFault;
+    if (!namesAModule) return Error("unknown command \"" + command + "\"");
+    if (!rest.empty() && !served::IsToken(rest[0])) return BadSerial(rest[0]);
+    if (command == kPlug) return ParseSerialOnly(command, verb::kPlug, rest);
+    if (command == kUnplug) return ParseSerialOnly(command, verb::kUnplug, rest);
+    if (command == kFault) return ParseFault(rest);
+    return ParseVector(command, rest);
+}
+
+}  // namespace tiltrix::simtool

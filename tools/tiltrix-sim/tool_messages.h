@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace tiltrix::simtool {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// One line on stderr, after the program's name.
+void Complain(std::string_view message);
+
+}  // namespace tiltrix::simtool
