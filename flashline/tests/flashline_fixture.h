@@ -12,6 +12,7 @@
 #include "platform/test_clock.h"
 #include "platform/ui/testing/manual_timer_service.h"
 #include "platform/ui/testing/scripted_prompts.h"
+#include "platform/ui/testing/simulated_services.h"
 #include "regmodel/config_file_writer.h"
 #include "simulator/simulated_hid_host.h"
 
@@ -19,7 +20,7 @@ namespace tiltrix::flashline {
 
 // Flashline's real window on the simulated bus, the test clock, scripted prompts and
 // timers fired by hand.
-class FlashlineTest : public ::testing::Test {
+class FlashlineTest : public ::testing::Test, protected ui::SimulatedServices {
 protected:
     void SetUp() override { ASSERT_TRUE(directory.isValid()); }
     void Start() {
@@ -51,11 +52,6 @@ protected:
     }
 
     QTemporaryDir directory;
-    TestClock clock;
-    sim::SimulatedHidHost host{clock};
-    ui::ScriptedPrompts prompts;
-    ui::ManualTimerService timers;
-    ui::DialogServices services{host, clock, prompts, timers};
     std::unique_ptr<CFlashlineDlg> dialog;
 };
 

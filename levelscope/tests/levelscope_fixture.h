@@ -12,13 +12,14 @@
 #include "platform/test_clock.h"
 #include "platform/ui/testing/manual_timer_service.h"
 #include "platform/ui/testing/scripted_prompts.h"
+#include "platform/ui/testing/simulated_services.h"
 #include "simulator/simulated_hid_host.h"
 
 namespace tiltrix::levelscope {
 
 // Levelscope's real window on the simulated bus, the test clock, scripted prompts and
 // timers fired by hand.
-class LevelscopeTest : public ::testing::Test {
+class LevelscopeTest : public ::testing::Test, protected ui::SimulatedServices {
 protected:
     void Start() {
         dialog = std::make_unique<CLevelscopeDlg>(services);
@@ -70,11 +71,6 @@ protected:
         return count;
     }
 
-    TestClock clock;
-    sim::SimulatedHidHost host{clock};
-    ui::ScriptedPrompts prompts;
-    ui::ManualTimerService timers;
-    ui::DialogServices services{host, clock, prompts, timers};
     std::unique_ptr<CLevelscopeDlg> dialog;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/test_clock.h"
 #include "platform/ui/testing/manual_timer_service.h"
 #include "platform/ui/testing/scripted_prompts.h"
+#include "platform/ui/testing/simulated_services.h"
 #include "probeview/probeview_dlg.h"
 #include "probeview/probeview_ids.h"
 #include "probeview/probeview_texts.h"
@@ -38,7 +39,7 @@ struct Exchange {
 };
 
 // Probeview's real window on the simulated bus and the test clock.
-class ProbeviewTest : public ::testing::Test {
+class ProbeviewTest : public ::testing::Test, protected ui::SimulatedServices {
 protected:
     void Start() {
         dialog = std::make_unique<CProbeviewDlg>(services);
@@ -113,11 +114,6 @@ protected:
         };
     }
 
-    TestClock clock;
-    sim::SimulatedHidHost host{clock};
-    ui::ScriptedPrompts prompts;
-    ui::ManualTimerService timers;
-    ui::DialogServices services{host, clock, prompts, timers};
     std::unique_ptr<CProbeviewDlg> dialog;
 };
 

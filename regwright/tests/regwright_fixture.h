@@ -10,6 +10,7 @@
 #include "platform/test_clock.h"
 #include "platform/ui/testing/manual_timer_service.h"
 #include "platform/ui/testing/scripted_prompts.h"
+#include "platform/ui/testing/simulated_services.h"
 #include "regwright/regwright_dlg.h"
 #include "simulator/simulated_hid_host.h"
 
@@ -17,7 +18,7 @@ namespace tiltrix::regwright {
 
 // Regwright's real window on the simulated bus, the test clock, scripted prompts and
 // timers fired by hand.
-class RegwrightTest : public ::testing::Test {
+class RegwrightTest : public ::testing::Test, protected ui::SimulatedServices {
 protected:
     void Start() {
         dialog = std::make_unique<CRegwrightDlg>(services);
@@ -52,11 +53,6 @@ protected:
     }
     const void* TimerOwner() const { return static_cast<const ui::Dialog*>(dialog.get()); }
 
-    TestClock clock;
-    sim::SimulatedHidHost host{clock};
-    ui::ScriptedPrompts prompts;
-    ui::ManualTimerService timers;
-    ui::DialogServices services{host, clock, prompts, timers};
     std::unique_ptr<CRegwrightDlg> dialog;
 };
 
