@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr mode_t kOwnerOnly = 0600;
 constexpr int kBacklog = 64;
+constexpr std::uint32_t kDepartures = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::size_t kEventBufferSize = 4096;
 
 std::string Failed(const std::string& what, const std::filesystem::path& path) {
     return what + " \"" + path.string() + "\": " + std::strerror(errno);
@@ -73,6 +76,30 @@ std::unique_ptr<ServerSocket> ServerSocket::Open(const served::SocketLocation& l
         new ServerSocket(std::move(lock), std::move(listening), location.socket));
 }
 
+ServerSocket::ServerSocket(hid::UniqueFd lock, hid::UniqueFd listening, std::filesystem::path path)
+    : lock_(std::move(lock)),
+      listening_(std::move(listening)),
+      path_(std::move(path)),
+      departures_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) == 0) {
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+    }
+    if (departures_.IsOpen() &&
+        ::inotify_add_watch(departures_.Get(), path_.parent_path().c_str(), kDepartures) < 0) {
+        departures_.Reset();
+    }
+}
+
+bool ServerSocket::Vanished() {
+    alignas(inotify_event) char events[kEventBufferSize];
+    while (departures_.IsOpen() && ::read(departures_.Get(), events, sizeof events) > 0) {
+    }
+    struct stat info {};
+    return ::lstat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_;
+}
+
 ServerSocket::~ServerSocket() {
     Close();
 }
@@ -80,8 +107,9 @@ ServerSocket::~ServerSocket() {
 void ServerSocket::Close() {
     if (!listening_.IsOpen()) return;
     // While we hold the lock, the file under the socket's name is ours.
-    ::unlink(path_.c_str());
+    if (!Vanished()) ::unlink(path_.c_str());
     listening_.Reset();
+    departures_.Reset();
     lock_.Reset();
 }
 

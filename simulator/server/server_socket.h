@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,16 +27,26 @@ public:
     int ListenDescriptor() const { return listening_.Get(); }
     const std::filesystem::path& Path() const { return path_; }
 
+    // Readable when something in the socket's directory went away.
+    int DepartureDescriptor() const { return departures_.Get(); }
+    // Whether our socket is gone from its place (removed with its directory, say, by
+    // whoever cleans up /tmp): no tool can reach the server any more. Takes the pending
+    // departures.
+    bool Vanished();
+
     // Removes the socket and releases the lock, so that another server may start.
     void Close();
 
 private:
-    ServerSocket(hid::UniqueFd lock, hid::UniqueFd listening, std::filesystem::path path)
-        : lock_(std::move(lock)), listening_(std::move(listening)), path_(std::move(path)) {}
+    ServerSocket(hid::UniqueFd lock, hid::UniqueFd listening, std::filesystem::path path);
 
     hid::UniqueFd lock_;
     hid::UniqueFd listening_;
     std::filesystem::path path_;
+    hid::UniqueFd departures_;
+    // The socket file's identity, to tell it from one that took its name.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 }  // namespace tiltrix::sim

@@ -41,11 +41,14 @@ std::optional<std::string> SimServer::Start() {
 
 void SimServer::Run() {
     for (;;) {
-        std::array<pollfd, 3> watched{{{socket_->ListenDescriptor(), POLLIN, 0},
+        std::array<pollfd, 4> watched{{{socket_->ListenDescriptor(), POLLIN, 0},
                                        {stop_.Descriptor(), POLLIN, 0},
-                                       {finishedWorkers_.Get(), POLLIN, 0}}};
+                                       {finishedWorkers_.Get(), POLLIN, 0},
+                                       {socket_->DepartureDescriptor(), POLLIN, 0}}};
         if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
         if (watched[1].revents != 0) break;
+        // A server no tool can reach any more would only linger.
+        if (watched[3].revents != 0 && socket_->Vanished()) break;
         if (watched[2].revents != 0) JoinFinished();
         if (watched[0].revents != 0) AcceptWaiting();
     }

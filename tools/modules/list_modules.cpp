@@ -4,7 +4,7 @@
 
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
-#include "platform/hid/hidraw_host.h"
+#include "platform/hid/system_hid_host.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string Narrow(const std::u16string& text) {
 
 int main() {
     using namespace tiltrix;
-    hid::HidrawHost host;
+    hid::SystemHidHost host;
 
     ModuleDevice module;
     if (!FindModule(host, module, kRegwrightDiscovery)) {

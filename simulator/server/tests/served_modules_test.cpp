@@ -169,6 +169,13 @@ TEST_F(ServedModulesTest, KilledServerIsNoticedAndItsHandlesFailAtOnce) {
     EXPECT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
 }
 
+TEST_F(ServedModulesTest, AServerWhoseSocketIsRemovedStops) {
+    StartServer();
+    std::filesystem::remove(served::SocketPath());
+    EXPECT_EQ(server->AwaitExit(), 0) << "no tool could reach it any more";
+    EXPECT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
+}
+
 TEST_F(ServedModulesTest, ASecondServerRefusesWhileOneRuns) {
     StartServer();
     for (const char* command : {"serve", "start"}) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,24 @@ void ServeProcess::Kill() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+std::optional<int> ServeProcess::AwaitExit(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return std::nullopt;
+    // A process descriptor becomes readable when the process ends, which poll can bound.
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (process < 0) return std::nullopt;
+    pollfd watched{process, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, static_cast<int>(limit.count()));
+    } while (ready < 0 && errno == EINTR);
+    ::close(process);
+    if (ready != 1) return std::nullopt;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return ExitCodeOf(status);
 }
 
 bool AwaitNotices(hid::HidHost& host, const std::function<bool()>& enough,

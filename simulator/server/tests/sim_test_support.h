@@ -55,6 +55,8 @@ public:
 
     // Kills it with SIGKILL, as a crash would end it, and collects it.
     void Kill();
+    // Its exit code once it ends by itself; nothing when it is still running at the limit.
+    std::optional<int> AwaitExit(std::chrono::milliseconds limit = kProcessLimit);
 
 private:
     pid_t pid_ = -1;

@@ -104,6 +104,17 @@ TEST_F(SocketLocationTest, PreparingRefusesLinksAndFiles) {
     EXPECT_NE(filed->find("not a directory"), std::string::npos) << *filed;
 }
 
+// Only root can give a directory away, so only root can show the refusal.
+TEST_F(SocketLocationTest, PreparingRefusesAnotherUsersDirectory) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory of another user";
+    constexpr uid_t kNobody = 65534;
+    const fs::path foreign = Directory(scratch.Path() / "foreign", 0700);
+    ASSERT_EQ(::chown(foreign.c_str(), kNobody, kNobody), 0);
+    const auto refusal = PrepareSocketDirectory(foreign);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("another user"), std::string::npos) << *refusal;
+}
+
 // Another user's process cannot be made without privileges; the decision is what counts.
 TEST(PeerTrust, OnlyTheSameUserIsTrusted) {
     struct Case {
