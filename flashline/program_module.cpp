@@ -24,9 +24,8 @@ void CFlashlineDlg::ProgramModule() {
     SetText(kWorkText, kCheckingText);
     const int errors = CheckProject();
 
-    const hid::HidDevice* special = m_Module.SpecialMode();
-    const std::u16string serial =
-        special ? ReadSerialNumber(*m_Module.m_hDevice[kSpecialModeSlot]) : std::u16string();
+    hid::HidDevice* special = m_Module.SpecialMode();
+    const std::u16string serial = special ? ReadSerialNumber(*special) : std::u16string();
     const QString line = kLogLineFormat.arg(QString::fromStdU16String(serial),
                                             errors == 0 ? kCheckOkText : kCheckFailText);
     InsertString(kLogList, 0, line);
