@@ -3,6 +3,7 @@
 #include "levelscope/levelscope_ids.h"
 #include "levelscope/levelscope_tables.h"
 #include "levelscope/levelscope_texts.h"
+#include "platform/ui/cell_height_font.h"
 #include "platform/ui/pictures.h"
 
 namespace tiltrix::levelscope {
@@ -23,9 +24,7 @@ bool CLevelscopeDlg::OnInitDialog() {
     ReceiveDeviceChanges();
     FillDeviceList();
 
-    m_Font = QFont(kReadingFontFace);
-    m_Font.setPixelSize(kReadingFontCellHeight);
-    m_Font.setWeight(QFont::Bold);
+    m_Font = ui::CellHeightFont(kReadingFontFace, kReadingFontCellHeight, QFont::Bold);
     for (int control : {kAngleText, kAbsXText, kAbsYText}) SetControlFont(control, m_Font);
     return true;
 }

@@ -23,13 +23,16 @@ AccelSample DecodeJoystickReport(std::span<const std::uint8_t> report) {
 }
 
 AccelSample ReadJoystickSample(ModuleDevice& module) {
+    return TryReadJoystickSample(module).value_or(DecodeJoystickReport({}));
+}
+
+std::optional<AccelSample> TryReadJoystickSample(ModuleDevice& module) {
     const std::size_t length = module.m_Caps.inputReportLength;
+    hid::HidDevice* joystick = module.Joystick();
+    if (!joystick || length == 0) return std::nullopt;
     std::vector<std::uint8_t> buffer(std::max(length + 1, kJoystickAxisBytesEnd), 0);
-    if (hid::HidDevice* joystick = module.Joystick(); joystick && length > 0) {
-        const auto result = joystick->Read(std::span(buffer).first(length), kJoystickReportTimeout);
-        // Whatever a failed read left behind must not pass for a reading.
-        if (result.status != hid::ReadStatus::Ok) std::fill(buffer.begin(), buffer.end(), 0);
-    }
+    const auto result = joystick->Read(std::span(buffer).first(length), kJoystickReportTimeout);
+    if (result.status != hid::ReadStatus::Ok) return std::nullopt;
     return DecodeJoystickReport(buffer);
 }
 
@@ -38,26 +41,51 @@ std::int32_t ComposeAxisCounts(std::uint8_t low, std::uint8_t high) {
     return (bits & 0x200) != 0 ? bits - 0x400 : bits;
 }
 
+namespace {
+
+using RegisterReader = std::optional<std::uint8_t> (*)(ModuleDevice&, const ExchangeForm&,
+                                                       std::uint8_t);
+
+// Counts of one axis, X = 0; nothing when a read stops short.
+std::optional<std::int32_t> ReadAxisCounts(ModuleDevice& module, const ExchangeForm& form,
+                                           AxisReadOrder order, int index, RegisterReader read) {
+    const auto lowRegister = static_cast<std::uint8_t>(kFirstDataRegister + 2 * index);
+    const auto highRegister = static_cast<std::uint8_t>(lowRegister + 1);
+    const bool highFirst = order == AxisReadOrder::HighFirst;
+    const auto first = read(module, form, highFirst ? highRegister : lowRegister);
+    if (!first) return std::nullopt;
+    const auto second = read(module, form, highFirst ? lowRegister : highRegister);
+    if (!second) return std::nullopt;
+    return highFirst ? ComposeAxisCounts(*second, *first) : ComposeAxisCounts(*first, *second);
+}
+
+std::optional<AccelSample> ReadAxes(ModuleDevice& module, const ExchangeForm& form,
+                                    AxisReadOrder order, RegisterReader read) {
+    AccelSample sample;
+    for (auto [index, counts] : {std::pair{0, &sample.x}, {1, &sample.y}, {2, &sample.z}}) {
+        const auto axis = ReadAxisCounts(module, form, order, index, read);
+        if (!axis) return std::nullopt;
+        *counts = *axis;
+    }
+    return sample;
+}
+
+// The tools' original reading: a failed read counts as 0 and the others still go out.
+std::optional<std::uint8_t> ReadOrZero(ModuleDevice& module, const ExchangeForm& form,
+                                       std::uint8_t address) {
+    return ReadRegister(module, form, address);
+}
+
+}  // namespace
+
 AccelSample ReadRegisterSample(ModuleDevice& module, const ExchangeForm& form,
                                AxisReadOrder order) {
-    auto axis = [&](int index) {
-        const auto lowRegister = static_cast<std::uint8_t>(kFirstDataRegister + 2 * index);
-        const auto highRegister = static_cast<std::uint8_t>(lowRegister + 1);
-        std::uint8_t low = 0;
-        std::uint8_t high = 0;
-        if (order == AxisReadOrder::HighFirst) {
-            high = ReadRegister(module, form, highRegister);
-            low = ReadRegister(module, form, lowRegister);
-        } else {
-            low = ReadRegister(module, form, lowRegister);
-            high = ReadRegister(module, form, highRegister);
-        }
-        return ComposeAxisCounts(low, high);
-    };
-    const std::int32_t x = axis(0);
-    const std::int32_t y = axis(1);
-    const std::int32_t z = axis(2);
-    return {x, y, z};
+    return *ReadAxes(module, form, order, &ReadOrZero);
+}
+
+std::optional<AccelSample> TryReadRegisterSample(ModuleDevice& module, const ExchangeForm& form,
+                                                 AxisReadOrder order) {
+    return ReadAxes(module, form, order, &TryReadRegister);
 }
 
 double CountsToG(std::int32_t counts) {

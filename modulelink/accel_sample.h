@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "modulelink/module_device.h"
@@ -44,6 +45,13 @@ std::int32_t ComposeAxisCounts(std::uint8_t low, std::uint8_t high);
 
 // Six register reads, X first and Z last, each axis in the given order.
 AccelSample ReadRegisterSample(ModuleDevice& module, const ExchangeForm& form, AxisReadOrder order);
+
+// The same readings, or nothing when the report or any of the six answers did not come: a
+// reading the module did not give is not shown as one. The register form stops at the
+// first exchange that fails.
+std::optional<AccelSample> TryReadJoystickSample(ModuleDevice& module);
+std::optional<AccelSample> TryReadRegisterSample(ModuleDevice& module, const ExchangeForm& form,
+                                                 AxisReadOrder order);
 
 double CountsToG(std::int32_t counts);
 double RadiansToDegrees(double radians);

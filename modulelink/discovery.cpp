@@ -38,23 +38,27 @@ std::u16string ReadSerialNumber(hid::HidDevice& device) {
 bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& form) {
     module.m_bFound = false;
     std::size_t nextSlot = 0;
+    // The serial of the module in the slots. Its interfaces lie next to each other, so
+    // another module's come before or after them; those are neither opened nor described.
+    std::optional<std::u16string> heldSerial;
     for (const auto& path : host.EnumerateInterfaces()) {
         auto probe = host.Open(path, hid::OpenMode::Query);
         const auto attributes = probe->Attributes();
         if (!attributes || attributes->vendorId != kModuleVendorId) continue;
         const char16_t* family = FamilyOf(attributes->productId, form);
         if (!family) continue;
+        const std::u16string probeSerial = ReadSerialNumber(*probe);
+        if (heldSerial && *heldSerial != probeSerial) continue;
+        while (nextSlot < module.m_hDevice.size() && module.m_hDevice[nextSlot]) ++nextSlot;
+        if (nextSlot == module.m_hDevice.size()) continue;
 
+        heldSerial = probeSerial;
         module.m_strFamily = family;
         if (const auto caps = probe->Capabilities()) module.m_Caps = *caps;
         module.m_bFound = true;
-        // A second module's interfaces find no free slot and are not opened.
-        while (nextSlot < module.m_hDevice.size() && module.m_hDevice[nextSlot]) ++nextSlot;
-        if (nextSlot < module.m_hDevice.size()) {
-            module.m_hDevice[nextSlot++] = host.Open(path, hid::OpenMode::ReadWrite);
-        }
+        module.m_hDevice[nextSlot++] = host.Open(path, hid::OpenMode::ReadWrite);
         if (form.serialSource == SerialSource::ProbeAtEveryMatch) {
-            module.m_strSerial = ReadSerialNumber(*probe);
+            module.m_strSerial = probeSerial;
         } else if (form.serialSource == SerialSource::SpecialModeSlotAtEveryMatch) {
             module.m_strSerial = SerialOfSlot(module);
         }

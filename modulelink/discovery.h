@@ -33,9 +33,9 @@ using SerialList = std::array<std::u16string, kSerialListSlots>;
 // The serial number text, cut to kMaxSerialUnits; empty when it cannot be read.
 std::u16string ReadSerialNumber(hid::HidDevice& device);
 
-// Takes the first module found: its first two matching interfaces fill slots 0 and 1;
-// family, capabilities and (per form) serial come from the last match. Expects both slots
-// empty. Returns m_bFound.
+// Takes the first module found: its first two matching interfaces fill slots 0 and 1, and
+// family, capabilities and (per form) serial are that module's, whatever other modules are
+// attached. Expects both slots empty. Returns m_bFound.
 bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& form);
 
 // Puts each Tiltrix module's serial into the slot of its first interface's position in the

@@ -25,11 +25,14 @@ struct ModuleDevice {
     std::u16string m_strFamily;
     std::u16string m_strSerial;
     bool m_bFound = false;
+    // Set when an answer on slot 1 did not come in time: it may still arrive, and must not
+    // be taken for the answer to the next request.
+    bool m_bAnswerOverdue = false;
 
     hid::HidDevice* Joystick() const { return m_hDevice[kJoystickSlot].get(); }
     hid::HidDevice* SpecialMode() const { return m_hDevice[kSpecialModeSlot].get(); }
 
-    // Closes the handles of both slots and leaves them null.
+    // Closes the handles of both slots and leaves them null; nothing is overdue on new ones.
     void Drop();
 };
 

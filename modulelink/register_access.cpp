@@ -9,10 +9,14 @@ namespace {
 
 using Report = std::vector<std::uint8_t>;
 
-// Reads one answer into a cleared buffer; a failed or late read leaves it cleared.
-Report ReadAnswer(ModuleDevice& module) {
+// One answer, or nothing when it did not come in time.
+std::optional<Report> ReadAnswer(ModuleDevice& module) {
     Report answer(module.m_Caps.inputReportLength, 0);
-    if (!answer.empty()) module.SpecialMode()->Read(answer, kRegisterAnswerTimeout);
+    if (answer.empty()) return std::nullopt;
+    if (module.SpecialMode()->Read(answer, kRegisterAnswerTimeout).status != hid::ReadStatus::Ok) {
+        module.m_bAnswerOverdue = true;
+        return std::nullopt;
+    }
     return answer;
 }
 
@@ -21,6 +25,10 @@ bool SendReport(ModuleDevice& module, std::uint8_t command, std::uint8_t address
     hid::HidDevice* special = module.SpecialMode();
     const std::size_t length = module.m_Caps.outputReportLength;
     if (!special || length < kMinimumRegisterReportLength) return false;
+    if (module.m_bAnswerOverdue) {
+        special->Flush();
+        module.m_bAnswerOverdue = false;
+    }
     Report report(length, 0);
     report[0] = kReportId;
     report[kCommandByte] = command;
@@ -32,8 +40,7 @@ bool SendReport(ModuleDevice& module, std::uint8_t command, std::uint8_t address
 bool SendAndSettle(ModuleDevice& module, const ExchangeForm& form, std::uint8_t command,
                    std::uint8_t address, std::uint8_t value) {
     if (!SendReport(module, command, address, value)) return false;
-    if (form.readAnswerAfterWrite) ReadAnswer(module);
-    return true;
+    return !form.readAnswerAfterWrite || ReadAnswer(module).has_value();
 }
 
 }  // namespace
@@ -44,13 +51,22 @@ bool WriteRegister(ModuleDevice& module, const ExchangeForm& form, std::uint8_t 
 }
 
 std::uint8_t ReadRegister(ModuleDevice& module, const ExchangeForm& form, std::uint8_t address) {
+    return TryReadRegister(module, form, address).value_or(0);
+}
+
+std::optional<std::uint8_t> TryReadRegister(ModuleDevice& module, const ExchangeForm& form,
+                                            std::uint8_t address) {
     hid::HidDevice* special = module.SpecialMode();
-    if (!special) return 0;
-    if (form.flushBeforeRead) special->Flush();
+    if (!special) return std::nullopt;
+    if (form.flushBeforeRead) {
+        special->Flush();
+        module.m_bAnswerOverdue = false;
+    }
     const auto request = static_cast<std::uint8_t>(address | kRegisterReadFlag);
-    if (!SendReport(module, kCmdRegisterAccess, request, 0)) return 0;
-    const Report answer = ReadAnswer(module);
-    return answer.size() > kValueByte ? answer[kValueByte] : 0;
+    if (!SendReport(module, kCmdRegisterAccess, request, 0)) return std::nullopt;
+    const auto answer = ReadAnswer(module);
+    if (!answer || answer->size() <= kValueByte) return std::nullopt;
+    return (*answer)[kValueByte];
 }
 
 bool EndSpecialMode(ModuleDevice& module, const ExchangeForm& form) {

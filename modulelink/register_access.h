@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "modulelink/module_device.h"
 
@@ -25,11 +26,18 @@ inline constexpr ExchangeForm kInclinoExchange{false, false};
 // module from freezing the window for good.
 inline constexpr std::chrono::milliseconds kRegisterAnswerTimeout{300};
 
-// Each returns false (or reads 0) when slot 1 is empty, the handle is dead, or the report
-// cannot be sent; a read whose answer does not come in time also reads 0.
+// Each returns false (or reads 0) when slot 1 is empty, the handle is dead, the report
+// cannot be sent, or an answer the form waits for does not come in time. After an answer
+// that did not come, the next exchange first discards whatever is queued, so a late answer
+// never passes for the answer to a later request.
 bool WriteRegister(ModuleDevice& module, const ExchangeForm& form, std::uint8_t address,
                    std::uint8_t value);
 std::uint8_t ReadRegister(ModuleDevice& module, const ExchangeForm& form, std::uint8_t address);
 bool EndSpecialMode(ModuleDevice& module, const ExchangeForm& form);
+
+// The register's value, or nothing when the exchange did not go through: a failed read is
+// not a value, and a sequence that gets nothing stops there.
+std::optional<std::uint8_t> TryReadRegister(ModuleDevice& module, const ExchangeForm& form,
+                                            std::uint8_t address);
 
 }  // namespace tiltrix

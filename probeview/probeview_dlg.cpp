@@ -1,5 +1,6 @@
 #include "probeview/probeview_dlg.h"
 
+#include "platform/ui/cell_height_font.h"
 #include "platform/ui/pictures.h"
 #include "probeview/probeview_ids.h"
 #include "probeview/probeview_tables.h"
@@ -21,12 +22,7 @@ bool CProbeviewDlg::OnInitDialog() {
     // Before the first listing, so that no module that comes meanwhile goes unnoticed.
     ReceiveDeviceChanges();
 
-    m_Font = QFont(kLargeFontFace);
-    m_Font.setPixelSize(kLargeFontPixelSize);
-    m_Font.setWeight(QFont::Normal);
-    // Set, not left to the window's font: its sans-serif hint would pass over the faces
-    // that stand in for Arial with Arial's widths, and the texts would not fit.
-    m_Font.setStyleHint(QFont::AnyStyle);
+    m_Font = ui::CellHeightFont(kLargeFontFace, kLargeFontCellHeight);
     for (int control : {kBandwidthText, kRangeText, kRangeLabel, kBandwidthLabel}) {
         SetControlFont(control, m_Font);
     }

@@ -22,6 +22,5 @@ inline constexpr int kGainColumnWidth = 50;
 // The large font of the range and bandwidth labels and texts has a cell height of 24 pixels.
 // Qt sizes a font by its em, which in Arial is 2048/2288 of the cell.
 inline constexpr int kLargeFontCellHeight = 24;
-inline constexpr int kLargeFontPixelSize = kLargeFontCellHeight * 2048 / 2288;
 
 }  // namespace tiltrix::probeview

@@ -1,6 +1,7 @@
 #include "regwright/regwright_dlg.h"
 
 #include "modulelink/discovery.h"
+#include "platform/ui/cell_height_font.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/pictures.h"
 #include "regwright/regwright_ids.h"
@@ -70,9 +71,7 @@ bool CRegwrightDlg::OnInitDialog() {
 
     ResetModuleState();
 
-    m_Font = QFont(QStringLiteral("Arial"));
-    m_Font.setPixelSize(kAxisFontCellHeight);
-    m_Font.setWeight(QFont::Normal);
+    m_Font = ui::CellHeightFont(QStringLiteral("Arial"), kAxisFontCellHeight);
     m_AxisDlg->CreateModeless();
 
     SetMenu(MainMenuSpec());

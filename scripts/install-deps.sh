@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libudev-dev
-    qt6-base-dev fonts-dejavu-core desktop-file-utils "$@")
+    qt6-base-dev fonts-dejavu-core fonts-liberation2 desktop-file-utils "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "levelscope/levelscope_texts.h"
 #include "levelscope/tests/levelscope_fixture.h"
 #include "modulelink/accel_sample.h"
+#include "platform/ui/cell_height_font.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::levelscope {
@@ -30,7 +31,8 @@ TEST_F(LevelscopeStartTest, WithoutModulesTheListIsEmptyAndTheWindowWaits) {
     ExpectWaiting();
     for (int control : {kAbsXText, kAbsYText, kAngleText}) {
         const QFont font = dialog->Control(control)->font();
-        EXPECT_EQ(font.pixelSize(), kReadingFontCellHeight) << control;
+        EXPECT_EQ(font, ui::CellHeightFont(kReadingFontFace, kReadingFontCellHeight, QFont::Bold))
+            << control;
         EXPECT_TRUE(font.bold()) << control;
     }
 }

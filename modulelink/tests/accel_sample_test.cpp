@@ -97,6 +97,25 @@ TEST_F(SampleReadingTest, RegisterPathOfAGoneModuleReadsZero) {
               AccelSample{});
 }
 
+TEST_F(SampleReadingTest, CheckedRegisterPathReadsTheSameAndStopsAtTheFirstSilence) {
+    EXPECT_EQ(TryReadRegisterSample(module, kInclinoExchange, AxisReadOrder::LowFirst),
+              (AccelSample{128, -64, 256}));
+    host.ClearWire();
+    simulated.SetAnswerMode(sim::AnswerMode::NoAnswer);
+    EXPECT_EQ(TryReadRegisterSample(module, kInclinoExchange, AxisReadOrder::LowFirst),
+              std::nullopt);
+    EXPECT_EQ(RegistersRead(), (std::vector<std::uint8_t>{0x02}));
+}
+
+TEST_F(SampleReadingTest, CheckedReportPathGivesNothingForAMissingReport) {
+    EXPECT_EQ(TryReadJoystickSample(module), (AccelSample{128, -64, 256}));
+    simulated.SetAnswerMode(sim::AnswerMode::NoAnswer);
+    module.Joystick()->Flush();
+    EXPECT_EQ(TryReadJoystickSample(module), std::nullopt);
+    simulated.Unplug();
+    EXPECT_EQ(TryReadJoystickSample(module), std::nullopt);
+}
+
 TEST_F(SampleReadingTest, ReportPathDecodesTheNextJoystickReport) {
     EXPECT_EQ(ReadJoystickSample(module), (AccelSample{128, -64, 256}));
 }

@@ -64,36 +64,39 @@ TEST_F(DiscoveryTest, PointrixIsTakenByFirstModuleToolsOnly) {
     EXPECT_FALSE(chosen.Joystick());
 }
 
-struct TwoModulesCase {
-    const char* tool;
-    DiscoveryForm form;
-    std::u16string serial;
-};
+class TwoModules : public DiscoveryTest, public ::testing::WithParamInterface<DiscoveryForm> {};
 
-class TwoModules : public DiscoveryTest, public ::testing::WithParamInterface<TwoModulesCase> {};
-
-// The family and, for the probe forms, the serial follow the last match, so they name the
-// second module while the slots hold the first.
-TEST_P(TwoModules, FirstModuleFillsTheSlotsSerialFollowsTheForm) {
+// A first-module tool must name the module it talks to: a programmer that shows one serial
+// and writes to another module is dangerous.
+TEST_P(TwoModules, FamilySerialAndLengthsAreThoseOfTheModuleInTheSlots) {
     host.AddModule({.serial = u"FIRST"});
-    host.AddModule({.productId = kPointrixProductId, .serial = u"SECOND"});
-    ASSERT_TRUE(FindModule(host, module, GetParam().form));
+    host.AddModule({.productId = kPointrixProductId, .serial = u"PX"});
+    host.AddModule({.vendorId = static_cast<std::uint16_t>(kModuleVendorId ^ 0x0100)});
+    host.AddModule({.serial = u"SECOND"});
+    ASSERT_TRUE(FindModule(host, module, GetParam()));
 
-    EXPECT_EQ(module.m_strSerial, GetParam().serial);
-    EXPECT_EQ(module.m_strFamily, u"Pointrix");
+    EXPECT_EQ(module.m_strSerial, u"FIRST");
+    EXPECT_EQ(module.m_strFamily, u"Tiltrix");
     EXPECT_EQ(ReadSerialNumber(*module.Joystick()), u"FIRST");
     EXPECT_EQ(ReadSerialNumber(*module.SpecialMode()), u"FIRST");
+    EXPECT_TRUE(IsJoystick(module.Joystick()));
     EXPECT_TRUE(IsSpecialMode(module.SpecialMode()));
-    EXPECT_EQ(host.OpenHandleCount(), 2u) << "the second module's interfaces are not opened";
+    EXPECT_EQ(module.m_Caps.inputReportLength, sim::kSpecialModeInputLength);
+    EXPECT_EQ(module.m_Caps.outputReportLength, sim::kSpecialModeOutputLength);
+    EXPECT_EQ(host.OpenHandleCount(), 2u) << "the other modules' interfaces are not opened";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, TwoModules,
-    ::testing::Values(TwoModulesCase{"Regwright", kRegwrightDiscovery, u"SECOND"},
-                      TwoModulesCase{"Calibration", kCalibrationDiscovery, u"SECOND"},
-                      TwoModulesCase{"Inclino", kInclinoDiscovery, u"FIRST"},
-                      TwoModulesCase{"Flashline", kFlashlineDiscovery, u"FIRST"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.tool); });
+TEST_P(TwoModules, APointrixFirstIsTheModuleHeld) {
+    host.AddModule({.productId = kPointrixProductId, .serial = u"PX"});
+    host.AddModule({.serial = u"TX"});
+    ASSERT_TRUE(FindModule(host, module, GetParam()));
+    EXPECT_EQ(module.m_strSerial, u"PX");
+    EXPECT_EQ(module.m_strFamily, u"Pointrix");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TwoModules,
+                         ::testing::Values(kRegwrightDiscovery, kCalibrationDiscovery,
+                                           kInclinoDiscovery, kFlashlineDiscovery));
 
 TEST_F(DiscoveryTest, SerialIsCutToFifteenUnitsAndEmptyWhenUnreadable) {
     auto module1 = host.AddModule({.serial = u"ABCDEFGHIJKLMNOPQRS"});

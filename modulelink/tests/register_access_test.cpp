@@ -99,8 +99,31 @@ TEST_F(RegisterAccessTest, HungModuleCostsOneTimeLimitPerExchange) {
     EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x14), 0);
     EXPECT_EQ(clock.Now(), kRegisterAnswerTimeout);
 
-    EXPECT_TRUE(WriteRegister(module, kCalibrationExchange, 0x0B, 1));
+    EXPECT_FALSE(WriteRegister(module, kCalibrationExchange, 0x0B, 1))
+        << "a write whose awaited answer never comes did not go through";
     EXPECT_EQ(clock.Now(), 2 * kRegisterAnswerTimeout);
+    EXPECT_EQ(TryReadRegister(module, kRegwrightExchange, 0x14), std::nullopt);
+}
+
+TEST_F(RegisterAccessTest, TryReadTellsAFailedReadFromARegisterHoldingZero) {
+    simulated.SetRegister(0x14, 0x00);
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x14), std::optional<std::uint8_t>(0));
+    simulated.Unplug();
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x14), std::nullopt);
+}
+
+// A form that does not flush would otherwise take the late answer for the next request's
+// and shift every later register by one.
+TEST_F(RegisterAccessTest, LateAnswerIsNotTakenForTheNextOne) {
+    simulated.SetRegister(0x0B, 0x11);
+    simulated.SetRegister(0x0C, 0x22);
+    simulated.SetAnswerMode(sim::AnswerMode::Delayed, kRegisterAnswerTimeout + milliseconds(50));
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x0B), std::nullopt);
+    clock.Sleep(milliseconds(100));  // the late answer to 0x0B is queued by now
+
+    simulated.SetAnswerMode(sim::AnswerMode::Prompt);
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x0C), std::optional<std::uint8_t>(0x22));
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x0B), std::optional<std::uint8_t>(0x11));
 }
 
 TEST_F(RegisterAccessTest, SlowModuleWithinTheLimitStillAnswers) {

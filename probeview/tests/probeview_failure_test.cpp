@@ -129,6 +129,8 @@ TEST_P(LossTest, DuringTheReadingShowsNoValuesAndClosesTheEepromAgain) {
                                    {path, 0x82, 0x96, 0x00, true}};
     if (GetParam().laterRequestsGoOut) {
         expected.push_back({path, 0x82, 0x9A, 0x00, false});
+        // The late answer to 0x9A must not pass for the answer to the next request.
+        expected.push_back({path, 0xEE, 0xEE, 0xEE, true});
         expected.push_back({path, 0x82, 0x0A, 0x00, false});
     }
     EXPECT_EQ(Exchanges(), expected);
