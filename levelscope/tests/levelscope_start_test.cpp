@@ -137,7 +137,8 @@ TEST_F(LevelscopeChosenTest, ChoosingAModuleThatHasGoneKeepsNoEarlierHandle) {
     Choose("TX10");
     EXPECT_EQ(host.OpenHandleCount(), 0u);
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(Shown(), (QStringList{"512", "512", kNoAngleText})) << "not TX1's reading";
+    EXPECT_EQ(Shown(), (QStringList{kNoReadingText, kNoReadingText, kNoReadingText}))
+        << "not TX1's reading";
 }
 
 TEST_F(LevelscopeChosenTest, Screenshots) {
