@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "2 of the 11"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// Filled in one step: a "%1" in the name must not take the line number's place.
+TEST_F(FlashlineProjectTest, AFileNameWithPlaceholdersIsQuotedAsItIs) {
+    LoadProject(WriteRaw("100%1.cfg", QByteArray("F\0F\0\n\0\n\0", 8)));
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text,
+              "Line 2 of the project file 100%1.cfg is empty.\nThe previous project stays loaded.");
+}
+
 TEST_F(FlashlineProjectTest, AShortFileIsRefusedBeforeAnyProject) {
     LoadProject(WriteRaw("short.cfg", Utf16("01\n02\n")));
     EXPECT_FALSE(dialog->projectLoaded());

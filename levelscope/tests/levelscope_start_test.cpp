@@ -4,6 +4,7 @@
 #include "levelscope/tests/levelscope_fixture.h"
 #include "modulelink/accel_sample.h"
 #include "platform/ui/cell_height_font.h"
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::levelscope {
@@ -149,6 +150,7 @@ TEST_F(LevelscopeChosenTest, Screenshots) {
     ASSERT_EQ(dialog->Text(kAngleText), "45.00 °");
     // Beside the test program, for a person to look at.
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/levelscope_main.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 
     chosen.SetGravity({200.0 / kCountsPerG, 200.0 / kCountsPerG, 0});
     ASSERT_TRUE(Tick());

@@ -21,7 +21,10 @@ bool IsPrivateDirectoryOfOurs(const char* path) {
 }
 
 std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    // Appended, not concatenated to a literal: GCC 12 at -O3 warns falsely about the latter.
+    std::string quoted(1, '"');
+    quoted.append(path.string()).push_back('"');
+    return quoted;
 }
 
 }  // namespace
