@@ -21,10 +21,7 @@ bool IsPrivateDirectoryOfOurs(const char* path) {
 }
 
 std::string Quoted(const std::filesystem::path& path) {
-    // Appended, not concatenated to a literal: GCC 12 at -O3 warns falsely about the latter.
-    std::string quoted(1, '"');
-    quoted.append(path.string()).push_back('"');
-    return quoted;
+    return "\"" + path.string() + "\"";
 }
 
 }  // namespace
