@@ -7,6 +7,7 @@
 
 #include "calibration/gain_dlg.h"
 #include "calibration/gain_setting.h"
+#include "modulelink/accel_sample.h"
 #include "modulelink/module_device.h"
 #include "platform/ui/dialog.h"
 
@@ -45,7 +46,8 @@ private:
 
     // What the window shows of it.
     bool RefreshOffsetList();
-    bool RefreshAccValues();
+    // The reading shown; nothing when the module did not give one.
+    std::optional<AccelSample> RefreshAccValues();
     void ShowAccValues(const QString& x, const QString& y, const QString& z);
     void SetDeviceOk(int deviceOk);
 

@@ -41,6 +41,10 @@ inline const QString kModuleSilentText = QStringLiteral(
 inline const QString kNotSettledText = QStringLiteral(
     "Axis %1 did not settle within %2 measurements; its offset was not stored in the EEPROM. "
     "Lay the module flat and still, Z axis up, and press \"Zero\" again.");
+// %1 the axis letters.
+inline const QString kOffTargetText = QStringLiteral(
+    "Axis %1 still reads more than 4 counts off its target after the adjustment. Its offset "
+    "was stored; press \"Zero\" again to bring it closer.");
 inline const QString kGainSilentText =
     QStringLiteral("The device stopped answering. Gains not yet written were left unchanged.");
 // %1 the axis letter, %2 the two digits typed.

@@ -35,18 +35,18 @@ bool CCalibrationDlg::RefreshOffsetList() {
 }
 
 // A module that does not answer costs one answer time limit, not six.
-bool CCalibrationDlg::RefreshAccValues() {
+std::optional<AccelSample> CCalibrationDlg::RefreshAccValues() {
     FlushAnswers(m_Module);
     const auto sample =
         TryReadRegisterSample(m_Module, kCalibrationExchange, AxisReadOrder::LowFirst);
     if (!sample) {
         ShowAccValues(kNoReadingText, kNoReadingText, kNoReadingText);
-        return false;
+        return std::nullopt;
     }
     ShowAccValues(QString::asprintf(kAccFormat, sample->x),
                   QString::asprintf(kAccFormat, sample->y),
                   QString::asprintf(kAccFormat, sample->z));
-    return true;
+    return sample;
 }
 
 void CCalibrationDlg::ShowAccValues(const QString& x, const QString& y, const QString& z) {

@@ -24,24 +24,42 @@ void CCalibrationDlg::OnZero() {
     SetTimer(kAccTimerId, kAccPeriod);
 }
 
+namespace {
+
+int CountsOf(const AccelSample& sample, std::size_t axis) {
+    return axis == 0 ? sample.x : axis == 1 ? sample.y : sample.z;
+}
+
+}  // namespace
+
 // X, Y and Z in turn, the acceleration shown after each. The first exchange that fails ends
 // the whole adjustment; an axis that does not settle keeps its old EEPROM cells and the
 // others go on. Whatever went wrong is told once, at the end.
 void CCalibrationDlg::RunAdjustment() {
     QStringList unsettled;
+    QStringList offTarget;
     bool answering = WriteControl(kControlEepromWriteEnable);
     for (std::size_t axis = 0; axis < kAxisCount && answering; ++axis) {
-        const AxisOutcome outcome = AdjustAxis(m_Module, services().clock, kAxisTable[axis]);
-        if (outcome == AxisOutcome::NotSettled) unsettled.append(QChar(kAxisTable[axis].letter));
-        answering = outcome != AxisOutcome::ModuleSilent && RefreshAccValues();
+        const AxisRow& row = kAxisTable[axis];
+        const AxisOutcome outcome = AdjustAxis(m_Module, services().clock, row);
+        if (outcome == AxisOutcome::NotSettled) unsettled.append(QChar(row.letter));
+        const auto sample =
+            outcome == AxisOutcome::ModuleSilent ? std::nullopt : RefreshAccValues();
+        answering = sample.has_value();
+        // The one correction from far above can leave it 5 to 7 counts off; another "Zero"
+        // takes it the rest of the way.
+        if (outcome == AxisOutcome::Finished && sample &&
+            !OnTarget(CountsOf(*sample, axis), row.target)) {
+            offTarget.append(QChar(row.letter));
+        }
     }
     answering = answering && RefreshOffsetList() && WriteControl(kControlEepromWriteDisable);
 
     QStringList problems;
-    if (!unsettled.isEmpty()) {
-        problems.append(
-            kNotSettledText.arg(unsettled.join(QStringLiteral(", "))).arg(kMaxMeasurements));
-    }
+    const QString separator = QStringLiteral(", ");
+    if (!unsettled.isEmpty())
+        problems.append(kNotSettledText.arg(unsettled.join(separator)).arg(kMaxMeasurements));
+    if (!offTarget.isEmpty()) problems.append(kOffTargetText.arg(offTarget.join(separator)));
     if (!answering) problems.append(kModuleSilentText);
     if (!problems.isEmpty()) {
         MessageBox(problems.join(QStringLiteral("\n\n")), kCaption, ui::MessageButtons::Ok,
