@@ -52,7 +52,9 @@ private:
     void SetDeviceOk(int deviceOk);
 
     // The auto adjustment and the gains.
+    enum class AxisEnd { OnTarget, OffTarget, NotSettled, Silent };
     void RunAdjustment();
+    AxisEnd ZeroAxis(std::size_t axis);
     bool WriteControl(std::uint8_t value);
     void ApplyGains(const AxisGains& oldGains, const AxisGains& newGains);
 

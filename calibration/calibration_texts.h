@@ -43,8 +43,8 @@ inline const QString kNotSettledText = QStringLiteral(
     "Lay the module flat and still, Z axis up, and press \"Zero\" again.");
 // %1 the axis letters.
 inline const QString kOffTargetText = QStringLiteral(
-    "Axis %1 still reads more than 4 counts off its target after the adjustment. Its offset "
-    "was stored; press \"Zero\" again to bring it closer.");
+    "Axis %1 still reads more than 4 counts off its target after the adjustment; its offset "
+    "was stored all the same. Keep the module still and press \"Zero\" again.");
 inline const QString kGainSilentText =
     QStringLiteral("The device stopped answering. Gains not yet written were left unchanged.");
 // %1 the axis letter, %2 the two digits typed.

@@ -26,11 +26,28 @@ void CCalibrationDlg::OnZero() {
 
 namespace {
 
+// The single correction from far above can leave an axis 5 to 7 counts off, which one more
+// pass takes away; a third is for a reading that noise pushed over the edge.
+constexpr int kPassesPerAxis = 3;
+
 int CountsOf(const AccelSample& sample, std::size_t axis) {
     return axis == 0 ? sample.x : axis == 1 ? sample.y : sample.z;
 }
 
 }  // namespace
+
+CCalibrationDlg::AxisEnd CCalibrationDlg::ZeroAxis(std::size_t axis) {
+    const AxisRow& row = kAxisTable[axis];
+    for (int pass = 0; pass < kPassesPerAxis; ++pass) {
+        const AxisOutcome outcome = AdjustAxis(m_Module, services().clock, row);
+        if (outcome == AxisOutcome::ModuleSilent) return AxisEnd::Silent;
+        const auto sample = RefreshAccValues();
+        if (!sample) return AxisEnd::Silent;
+        if (outcome == AxisOutcome::NotSettled) return AxisEnd::NotSettled;
+        if (OnTarget(CountsOf(*sample, axis), row.target)) return AxisEnd::OnTarget;
+    }
+    return AxisEnd::OffTarget;
+}
 
 // X, Y and Z in turn, the acceleration shown after each. The first exchange that fails ends
 // the whole adjustment; an axis that does not settle keeps its old EEPROM cells and the
@@ -40,18 +57,11 @@ void CCalibrationDlg::RunAdjustment() {
     QStringList offTarget;
     bool answering = WriteControl(kControlEepromWriteEnable);
     for (std::size_t axis = 0; axis < kAxisCount && answering; ++axis) {
-        const AxisRow& row = kAxisTable[axis];
-        const AxisOutcome outcome = AdjustAxis(m_Module, services().clock, row);
-        if (outcome == AxisOutcome::NotSettled) unsettled.append(QChar(row.letter));
-        const auto sample =
-            outcome == AxisOutcome::ModuleSilent ? std::nullopt : RefreshAccValues();
-        answering = sample.has_value();
-        // The one correction from far above can leave it 5 to 7 counts off; another "Zero"
-        // takes it the rest of the way.
-        if (outcome == AxisOutcome::Finished && sample &&
-            !OnTarget(CountsOf(*sample, axis), row.target)) {
-            offTarget.append(QChar(row.letter));
-        }
+        const AxisEnd end = ZeroAxis(axis);
+        const QChar letter(kAxisTable[axis].letter);
+        if (end == AxisEnd::NotSettled) unsettled.append(letter);
+        if (end == AxisEnd::OffTarget) offTarget.append(letter);
+        answering = end != AxisEnd::Silent;
     }
     answering = answering && RefreshOffsetList() && WriteControl(kControlEepromWriteDisable);
 

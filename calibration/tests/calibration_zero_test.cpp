@@ -76,19 +76,34 @@ TEST_F(CalibrationZeroTest, TheAxesRunInTurnEachFollowedByAReadingThenTheList) {
               listReading);
 }
 
-// 23 counts above: one correction of two steps leaves 7, which a second "Zero" takes away.
-TEST_F(CalibrationZeroTest, AnAxisLeftOffTargetByTheSingleCorrectionIsNamedAndZeroAgainSettlesIt) {
+// 23 counts above: the one correction of two steps leaves 7, and a second pass of the axis
+// takes that away within the same "Zero".
+TEST_F(CalibrationZeroTest, AnAxisLeftOffTargetByTheSingleCorrectionIsAdjustedAgain) {
     StartWithBiasedModule();
     module_.SetBias({0.09, 0, 0});
     dialog->TriggerCommand(kZeroButton);
-    ExpectOneMessage(kOffTargetText.arg("X"));
-    EXPECT_EQ(module_.Counts().x, 7);
-    EXPECT_EQ(CalibrationCells(module_), CalibrationRegisters(module_));
-
-    prompts.Clear();
-    dialog->TriggerCommand(kZeroButton);
     EXPECT_EQ(prompts.messages().size(), 1u) << "only the warning";
-    EXPECT_TRUE(OnTarget(module_.Counts().x, 0)) << module_.Counts().x;
+    EXPECT_EQ(module_.Counts().x, -1);
+    const auto traffic = Traffic();
+    // Offset -2 after the first pass, -3 after the second: 0x3FD, low bits 01 beside gain 0x20.
+    EXPECT_EQ(module_.EepromCell(0x36), 0x60);
+    EXPECT_EQ(module_.EepromCell(0x3A), 0xFF);
+    // Two passes of X, each with its own EEPROM copy, then one each of Y and Z.
+    EXPECT_EQ(std::count(traffic.begin(), traffic.end(), Wait(200)), 4);
+    EXPECT_EQ(CalibrationCells(module_), CalibrationRegisters(module_));
+}
+
+// Offset writes to X are lost: every pass corrects once from 23 above and nothing moves.
+TEST_F(CalibrationZeroTest, AnAxisStillOffTargetAfterItsPassesIsNamed) {
+    StartWithBiasedModule();
+    module_.SetBias({0.09, 0, 0});
+    module_.SetRegisterStuck(0x16, true);
+    module_.SetRegisterStuck(0x1A, true);
+    dialog->TriggerCommand(kZeroButton);
+    ExpectOneMessage(kOffTargetText.arg("X"));
+    const auto traffic = Traffic();
+    EXPECT_EQ(std::count(traffic.begin(), traffic.end(), Wait(200)), 3 + 2);
+    EXPECT_EQ(module_.Register(0x0A), 0x00);
 }
 
 TEST_F(CalibrationZeroTest, CancelTouchesNothingAndTheDisplayResumes) {
