@@ -1,5 +1,6 @@
 #include "calibration/gain_dlg.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 
 #include "calibration/calibration_ids.h"
@@ -30,10 +31,15 @@ void CGainDlg::OnSetGainEeprom() {
     OnOK();
 }
 
-// Enter is OK even without an OK button, as a dialog without a default button always had it.
+// Enter presses the button that has the focus, and anywhere else is OK even without an OK
+// button, as a dialog without a default button always had it.
 void CGainDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
+            button->click();
+        } else {
+            accept();
+        }
         return;
     }
     ui::Dialog::keyPressEvent(event);

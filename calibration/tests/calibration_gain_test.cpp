@@ -115,6 +115,17 @@ TEST_F(CalibrationGainTest, EnterTakesTheEditsForTheWorkingRegisters) {
     EXPECT_EQ(module_.Register(0x18), 0xF0) << "a single 3 reads as 0x30";
 }
 
+TEST_F(CalibrationGainTest, EnterOnAFocusedButtonPressesThatButton) {
+    ManualGain([](CGainDlg& gains) {
+        gains.show();
+        gains.SetText(kGainYEdit, "24");
+        gains.Control(kSetGainEepromButton)->setFocus();
+        QTest::keyClick(gains.Control(kSetGainEepromButton), Qt::Key_Return);
+    });
+    EXPECT_EQ(module_.EepromCell(0x37), 0xA4);
+    EXPECT_EQ(module_.Register(0x17), 0xA0);
+}
+
 TEST_F(CalibrationGainTest, TypedLettersBecomeUpperCase) {
     ManualGain([this](CGainDlg& gains) {
         Edit(kGainXEdit).clear();
