@@ -27,7 +27,7 @@ const QColor kFaceDownMark(200, 0, 0);
 
 QPixmap BoardPicture(bool packageOnTop, const QColor& mark) {
     QPixmap picture(kWidth, kHeight);
-    picture.fill(Qt::white);
+    picture.fill(Qt::transparent);
     QPainter painter(&picture);
 
     const int boardTop = (kHeight - kBoardThickness) / 2;

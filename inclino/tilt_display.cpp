@@ -5,8 +5,8 @@
 #include "inclino/inclino_ids.h"
 #include "inclino/inclino_texts.h"
 #include "inclino/orientation_pictures.h"
+#include "inclino/tick_reading.h"
 #include "inclino/tilt_conversion.h"
-#include "modulelink/accel_sample.h"
 
 namespace tiltrix::inclino {
 namespace {
@@ -35,7 +35,7 @@ void CInclinoDlg::OnTimer(int timerId) {
 // answer time per tick, not six, and a pulled one costs none.
 void CInclinoDlg::ReadAndShowSample() {
     if (WaitingOutSilence()) return;
-    const auto sample = TryReadRegisterSample(m_Module, kInclinoExchange, AxisReadOrder::LowFirst);
+    const auto sample = ReadTickSample(m_Module);
     if (!sample) {
         m_LastUnansweredTick = services().clock.Now();
         ShowNoReading();

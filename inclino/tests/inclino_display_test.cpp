@@ -4,6 +4,7 @@
 #include "modulelink/accel_sample.h"
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::inclino {
 namespace {
@@ -152,17 +153,37 @@ TEST_F(InclinoDisplayTest, SilentModuleStopsTheTickAtItsFirstReadAndIsAskedLessO
     EXPECT_EQ(Requests(module).size(), 12u);
 }
 
-// A slow answer that comes after its time is not taken for the next read's answer.
-TEST_F(InclinoDisplayTest, LateAnswerIsNotTakenForALaterReading) {
+// An answer that comes after its time limit carries nothing that says which request it
+// answers. Whenever it arrives, no tick may show it as a reading: each tick shows either the
+// module's position or no reading, and the position again once the module answers in time.
+class InclinoLateAnswerTest : public InclinoDisplayTest,
+                              public ::testing::WithParamInterface<milliseconds> {};
+
+TEST_P(InclinoLateAnswerTest, LateAnswersNeverShowAsReadings) {
+    const QStringList position{"128", "30.00 °", "57.7 %", "000", "0.00 °", "0.0 %", "205"};
     module.SetGravity({0.5, 0, 0.8});
-    module.SetAnswerMode(sim::AnswerMode::Delayed, kRegisterAnswerTimeout + milliseconds(50));
+    module.SetAnswerMode(sim::AnswerMode::Delayed, GetParam());
     ASSERT_TRUE(Tick());
     EXPECT_EQ(Shown(), kNoReading);
+
     module.SetAnswerMode(sim::AnswerMode::Prompt);
-    clock.Advance(kSilentModuleRetry);
-    ASSERT_TRUE(Tick());
-    EXPECT_EQ(Shown(), (QStringList{"128", "30.00 °", "57.7 %", "000", "0.00 °", "0.0 %", "205"}));
+    for (milliseconds passed{0}; passed < 4 * kSilentModuleRetry; passed += kTiltPeriod) {
+        clock.Advance(kTiltPeriod);
+        ASSERT_TRUE(Tick());
+        const QStringList shown = Shown();
+        ASSERT_TRUE(shown == kNoReading || shown == position)
+            << passed.count() << " ms: " << shown.join(' ').toStdString();
+    }
+    EXPECT_EQ(Shown(), position);
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswerDelays, InclinoLateAnswerTest,
+                         ::testing::Values(kRegisterAnswerTimeout + milliseconds(50),
+                                           milliseconds(1200), milliseconds(1500),
+                                           milliseconds(2500)),
+                         [](const auto& test) {
+                             return std::to_string(test.param.count()) + "ms";
+                         });
 
 // Before its notice arrives, a pulled module fails at once: no wait, no figures.
 TEST_F(InclinoDisplayTest, PulledModuleFailsWithoutWaitingUntilItsNotice) {
@@ -174,6 +195,29 @@ TEST_F(InclinoDisplayTest, PulledModuleFailsWithoutWaitingUntilItsNotice) {
     DeliverNotices();
     EXPECT_FALSE(TimerRunning());
     EXPECT_EQ(Shown(), kNoReading) << "the texts stay as they were at the notice";
+}
+
+// Beside the test program, for a person to look at beside the window's table.
+TEST_F(InclinoDisplayTest, Screenshots) {
+    const QString directory = QCoreApplication::applicationDirPath();
+    dialog->show();
+    module.SetGravity({128 * kCount, -64 * kCount, 0.75});
+    ASSERT_TRUE(Tick());
+    EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/inclino_main.png"));
+
+    module.SetGravity({257 * kCount, 10 * kCount, -0.5});
+    ASSERT_TRUE(Tick());
+    ASSERT_EQ(dialog->Text(kXAngleText), "tilt");
+    EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/inclino_face_down.png"));
+
+    module.SetAnswerMode(sim::AnswerMode::NoAnswer);
+    ASSERT_TRUE(Tick());
+    ASSERT_EQ(Shown(), kNoReading);
+    EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/inclino_silent.png"));
+
+    module.Unplug();
+    DeliverNotices();
+    EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/inclino_no_module.png"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "inclino/inclino_texts.h"
 #include "inclino/limits_file.h"
 #include "inclino/tests/inclino_fixture.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::inclino {
 namespace {
@@ -103,6 +104,14 @@ TEST_F(InclinoLimitsTest, EntryWithoutDigitsIsRefusedAndTheWindowStaysOpen) {
         EXPECT_EQ(MessageTexts(), QStringList{kNotAnInteger}) << entry.toStdString();
         EXPECT_EQ(limits().Limits(), (TiltLimits{100, 256, 256, 256})) << entry.toStdString();
     }
+}
+
+TEST_F(InclinoLimitsTest, Screenshot) {
+    const QString path = QCoreApplication::applicationDirPath() + "/inclino_limits.png";
+    limits().SetLimits({-5, 0, 300, 256});
+    bool saved = false;
+    RunLimitsWindow([&] { saved = ui::SaveScreenshot(limits(), path); });
+    EXPECT_TRUE(saved);
 }
 
 TEST_F(InclinoLimitsTest, ClosingTheWindowOtherwiseKeepsTheLimits) {
