@@ -19,10 +19,11 @@ bool AnswerLeftOver(ModuleDevice& module) {
 
 }  // namespace
 
-std::optional<AccelSample> ReadTickSample(ModuleDevice& module) {
+TickReading ReadTickSample(ModuleDevice& module) {
     const auto sample = TryReadRegisterSample(module, kInclinoExchange, AxisReadOrder::LowFirst);
-    if (!sample || AnswerLeftOver(module)) return std::nullopt;
-    return sample;
+    if (!sample) return {TickOutcome::Unanswered, {}};
+    if (AnswerLeftOver(module)) return {TickOutcome::OutOfStep, {}};
+    return {TickOutcome::Reading, *sample};
 }
 
 }  // namespace tiltrix::inclino

@@ -35,18 +35,22 @@ void CInclinoDlg::OnTimer(int timerId) {
 // answer time per tick, not six, and a pulled one costs none.
 void CInclinoDlg::ReadAndShowSample() {
     if (WaitingOutSilence()) return;
-    const auto sample = ReadTickSample(m_Module);
-    if (!sample) {
+    const TickReading reading = ReadTickSample(m_Module);
+    if (reading.outcome == TickOutcome::Unanswered) {
         m_LastUnansweredTick = services().clock.Now();
+    } else {
+        m_LastUnansweredTick.reset();
+    }
+    if (reading.outcome != TickOutcome::Reading) {
         ShowNoReading();
         return;
     }
-    m_LastUnansweredTick.reset();
-    ShowAxisCount('X', sample->x);
-    ShowTilt('X', sample->x);
-    ShowAxisCount('Y', sample->y);
-    ShowTilt('Y', sample->y);
-    ShowAxisCount('Z', sample->z);
+    const AccelSample& sample = reading.sample;
+    ShowAxisCount('X', sample.x);
+    ShowTilt('X', sample.x);
+    ShowAxisCount('Y', sample.y);
+    ShowTilt('Y', sample.y);
+    ShowAxisCount('Z', sample.z);
 }
 
 bool CInclinoDlg::WaitingOutSilence() const {

@@ -155,7 +155,9 @@ TEST_F(InclinoDisplayTest, SilentModuleStopsTheTickAtItsFirstReadAndIsAskedLessO
 
 // An answer that comes after its time limit carries nothing that says which request it
 // answers. Whenever it arrives, no tick may show it as a reading: each tick shows either the
-// module's position or no reading, and the position again once the module answers in time.
+// module's position or no reading. Once the module answers in time, the position is back
+// a few ticks after the later of the late answer's arrival and the end of the pause a
+// silent module gets: a tick that only got out of step makes no pause.
 class InclinoLateAnswerTest : public InclinoDisplayTest,
                               public ::testing::WithParamInterface<milliseconds> {};
 
@@ -167,14 +169,24 @@ TEST_P(InclinoLateAnswerTest, LateAnswersNeverShowAsReadings) {
     EXPECT_EQ(Shown(), kNoReading);
 
     module.SetAnswerMode(sim::AnswerMode::Prompt);
+    const auto answeringSince = clock.Now();
+    std::optional<Clock::Duration> positionBackAfter;
     for (milliseconds passed{0}; passed < 4 * kSilentModuleRetry; passed += kTiltPeriod) {
         clock.Advance(kTiltPeriod);
         ASSERT_TRUE(Tick());
         const QStringList shown = Shown();
         ASSERT_TRUE(shown == kNoReading || shown == position)
             << passed.count() << " ms: " << shown.join(' ').toStdString();
+        if (shown == position && !positionBackAfter) {
+            positionBackAfter = clock.Now() - answeringSince;
+        }
     }
     EXPECT_EQ(Shown(), position);
+    ASSERT_TRUE(positionBackAfter.has_value());
+    // The switch to answering in time came when the tick's answer time had run out.
+    const Clock::Duration lateAnswerArrives = GetParam() - kRegisterAnswerTimeout;
+    EXPECT_LE(*positionBackAfter, std::max<Clock::Duration>(lateAnswerArrives, kSilentModuleRetry) +
+                                      kRegisterAnswerTimeout + 3 * kTiltPeriod);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerDelays, InclinoLateAnswerTest,
