@@ -14,6 +14,10 @@ std::array<std::int32_t, kLimitsLineCount> InFileOrder(const TiltLimits& limits)
     return {limits.minX, limits.maxX, limits.minY, limits.maxY};
 }
 
+bool IsPlainText(char16_t unit) {
+    return (unit >= u'\t' && unit <= u'\r') || (unit >= u' ' && unit <= u'~');
+}
+
 std::int32_t PlainDecimal(const std::u16string& line) {
     const auto scanned = ScanLeadingDecimal(line);
     return scanned ? scanned->value : 0;
@@ -49,7 +53,7 @@ bool LimitsLineReader::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 bool LimitsLineReader::Done() const {
-    return tooLong_ || lines_.size() == kLimitsLineCount;
+    return foreign_ || lines_.size() == kLimitsLineCount;
 }
 
 void LimitsLineReader::TakeUnit(char16_t unit) {
@@ -59,11 +63,11 @@ void LimitsLineReader::TakeUnit(char16_t unit) {
         return;
     }
     current_.push_back(unit);
-    if (current_.size() > kLimitsLineMaxUnits) tooLong_ = true;
+    if (!IsPlainText(unit) || current_.size() > kLimitsLineMaxUnits) foreign_ = true;
 }
 
 LimitsFileContent LimitsLineReader::Finish() && {
-    if (tooLong_) return {{}, LimitsFileFault::NotALimitsFile};
+    if (foreign_) return {{}, LimitsFileFault::NotALimitsFile};
     if (lines_.size() < kLimitsLineCount && !current_.empty()) {
         lines_.push_back(std::move(current_));
     }

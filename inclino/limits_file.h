@@ -16,7 +16,8 @@ namespace tiltrix::inclino {
 // file can be chosen for loading and only its shape tells.
 inline constexpr std::size_t kLimitsLineCount = 4;
 inline constexpr char16_t kLimitsLineFeed = u'\n';
-// A limit's line is a dozen units; a line this long belongs to some other kind of file.
+// A limit's line is a dozen units of plain text; a line this long, or one holding anything
+// but printable ASCII, blanks and tabs, belongs to some other kind of file.
 inline constexpr std::size_t kLimitsLineMaxUnits = 256;
 
 std::vector<std::uint8_t> LimitsFileBytes(const TiltLimits& limits);
@@ -24,7 +25,7 @@ std::vector<std::uint8_t> LimitsFileBytes(const TiltLimits& limits);
 enum class LimitsFileFault {
     None,
     TooFewLines,     // the file ends before its fourth line
-    NotALimitsFile,  // a line longer than any limit's
+    NotALimitsFile,  // a line longer than any limit's, or one that is not plain text
 };
 
 struct LimitsFileContent {
@@ -50,7 +51,7 @@ private:
     std::vector<std::u16string> lines_;
     std::u16string current_;
     std::optional<std::uint8_t> lowByte_;
-    bool tooLong_ = false;
+    bool foreign_ = false;
 };
 
 LimitsFileContent ReadLimitsContent(std::span<const std::uint8_t> bytes);

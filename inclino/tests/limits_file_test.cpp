@@ -89,18 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
                     std::u16string(kLimitsLineMaxUnits + 1, u'7') + u"\r\n",
                     LimitsFileFault::NotALimitsFile,
                     {}},
+        ContentCase{
+            "NotPlainText", u"1\r\n2\u00E9\r\n3\r\n4\r\n", LimitsFileFault::NotALimitsFile, {}},
+        ContentCase{"NulInALine",
+                    std::u16string(u"1\r\n2\r\n3") + u'\0' + u"\r\n4\r\n",
+                    LimitsFileFault::NotALimitsFile,
+                    {}},
+        ContentCase{
+            "ByteOrderMark", u"\uFEFF1\r\n2\r\n3\r\n4\r\n", LimitsFileFault::NotALimitsFile, {}},
+        ContentCase{"NonTextAfterTheFourthLineIsNotRead",
+                    u"1\r\n2\r\n3\r\n4\r\n\uFFFF",
+                    LimitsFileFault::None,
+                    {1, 2, 3, 4}},
         ContentCase{"LongestLineStillRead",
                     std::u16string(kLimitsLineMaxUnits, u' ') + u"\n2\n3\n4\n",
                     LimitsFileFault::None,
                     {0, 2, 3, 4}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A file saved as single bytes pairs its bytes into units with no 0x000A among them.
-TEST(LimitsContentTest, SingleByteTextIsNotReadAsFourLines) {
+// A file saved as single bytes pairs its bytes into units that are no text.
+TEST(LimitsContentTest, SingleByteTextIsNotALimitsFile) {
     const std::string text = "256 \r\n256 \r\n256 \r\n256 \r\n";
     const LimitsFileContent read =
         ReadLimitsContent(std::vector<std::uint8_t>(text.begin(), text.end()));
-    EXPECT_NE(read.fault, LimitsFileFault::None);
+    EXPECT_EQ(read.fault, LimitsFileFault::NotALimitsFile);
 }
 
 TEST(LimitsLineReaderTest, PiecesOfAnySizeReadAsTheWhole) {
