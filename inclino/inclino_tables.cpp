@@ -101,7 +101,9 @@ ui::DialogSpec LimitsDialogSpec() {
         LimitEdit(kMinYEdit, 27, 32),
         Label(QStringLiteral("+Y"), 72, 34, 14),
         LimitEdit(kMaxYEdit, 87, 32),
-        {kSetButton, ControlKind::PushButton, QStringLiteral("Set"), 45, 48, 50, 14, ui::kTabStop},
+        // Enter in an edit takes the entries, as Set does.
+        {kSetButton, ControlKind::PushButton, QStringLiteral("Set"), 45, 48, 50, 14,
+         ui::kTabStop | ui::kDefaultButton},
     };
     return spec;
 }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -86,6 +87,15 @@ TEST_F(InclinoLimitsTest, WindowShowsTheLimitsAndSetTakesThem) {
     EXPECT_FALSE(stillOpen);
     EXPECT_EQ(limits().Limits(), (TiltLimits{200, 12, -7, 0}));
     EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(InclinoLimitsTest, EnterInAnEditTakesTheEntries) {
+    const bool stillOpen = RunLimitsWindow([&] {
+        Type(kMaxYEdit, "300");
+        QTest::keyClick(limits().Control(kMaxYEdit), Qt::Key_Return);
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(limits().Limits(), (TiltLimits{256, 256, 256, 300}));
 }
 
 // The exchange stops at the entry it cannot read; the entries before it are taken.
