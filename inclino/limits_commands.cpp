@@ -1,6 +1,7 @@
 // The Limits window and the limits file.
 #include <QFile>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "inclino/inclino_dlg.h"
@@ -23,14 +24,19 @@ ui::FileDialogRequest LimitsFileRequest(bool save) {
     return request;
 }
 
-// Creates or empties the file and writes the bytes; false with the file's error otherwise.
-bool WriteWholeFile(QFile& file, const std::vector<std::uint8_t>& bytes) {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+// Creates or empties the file and writes the bytes; nothing, or why that failed.
+std::optional<QString> WriteWholeFile(const QString& fileName,
+                                      const std::vector<std::uint8_t>& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
     const auto size = static_cast<qint64>(bytes.size());
-    const bool written =
-        file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.flush();
+    // Closing forgets an earlier error, so the reason is taken before.
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
+        return file.errorString();
+    }
     file.close();
-    return written && file.error() == QFileDevice::NoError;
+    if (file.error() != QFileDevice::NoError) return file.errorString();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -47,10 +53,9 @@ void CInclinoDlg::OnSaveConfig() {
     if (!chosen) return;
     const auto fileName = ui::ConfirmedSaveFileName(*this, *chosen, kLimitsExtension);
     if (!fileName) return;
-    QFile file(*fileName);
-    if (!WriteWholeFile(file, LimitsFileBytes(limits))) {
-        MessageBox(kCannotSaveText.arg(*fileName, file.errorString()), windowTitle(),
-                   ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    if (const auto failure = WriteWholeFile(*fileName, LimitsFileBytes(limits))) {
+        MessageBox(kCannotSaveText.arg(*fileName, *failure), windowTitle(), ui::MessageButtons::Ok,
+                   ui::MessageIcon::Error);
     }
 }
 
