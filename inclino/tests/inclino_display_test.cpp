@@ -197,6 +197,30 @@ INSTANTIATE_TEST_SUITE_P(AnswerDelays, InclinoLateAnswerTest,
                              return std::to_string(test.param.count()) + "ms";
                          });
 
+// Pulled while the tick waits for its k-th answer, which was already on its way: the next
+// read fails at once, the tick ends there within the answer time and shows no reading.
+class InclinoPulledMidTickTest : public InclinoDisplayTest,
+                                 public ::testing::WithParamInterface<int> {};
+
+TEST_P(InclinoPulledMidTickTest, TickEndsAtTheReadThatFailed) {
+    constexpr milliseconds kAnswerDelay{5};
+    module.SetGravity({0.5, 0, 0.8});
+    module.SetAnswerMode(sim::AnswerMode::Delayed, kAnswerDelay);
+    int waitsSeen = 0;
+    clock.SetSleepObserver([&] {
+        if (++waitsSeen == GetParam()) module.Unplug();
+    });
+    const auto tickStart = clock.Now();
+    ASSERT_TRUE(Tick());
+    clock.SetSleepObserver({});
+
+    EXPECT_EQ(Requests(module).size(), static_cast<std::size_t>(GetParam()));
+    EXPECT_LE(clock.Now() - tickStart, kRegisterAnswerTimeout + GetParam() * kAnswerDelay);
+    EXPECT_EQ(Shown(), kNoReading);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeEachLaterRead, InclinoPulledMidTickTest, ::testing::Range(1, 6));
+
 // Before its notice arrives, a pulled module fails at once: no wait, no figures.
 TEST_F(InclinoDisplayTest, PulledModuleFailsWithoutWaitingUntilItsNotice) {
     ASSERT_TRUE(Tick());
