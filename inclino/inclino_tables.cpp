@@ -28,15 +28,15 @@ ControlSpec LimitEdit(int id, int x, int y) {
 }  // namespace
 
 ui::DialogSpec MainDialogSpec() {
-    ui::DialogSpec spec;
-    spec.resourceId = kMainDialogId;
-    spec.caption = kCaption;
-    spec.width = 342;
-    spec.height = 124;
-    spec.fontFace = QStringLiteral("MS Shell Dlg");
-    spec.fontPointSize = 8;
-    spec.windowStyle = ui::kSystemMenu | ui::kMinimizeBox | ui::kInTaskBar;
-    spec.controls = {
+    ui::DialogSpec table;
+    table.resourceId = kMainDialogId;
+    table.caption = kCaption;
+    table.width = 342;
+    table.height = 124;
+    table.fontFace = QStringLiteral("MS Shell Dlg");
+    table.fontPointSize = 8;
+    table.windowStyle = ui::kSystemMenu | ui::kMinimizeBox | ui::kInTaskBar;
+    table.controls = {
         Frame(10, 15, 211, 26),
         Label(QStringLiteral("Device:"), 15, 17, 25),
         {kDeviceText, ControlKind::StaticText, QStringLiteral("Device:"), 43, 17, 151, 8},
@@ -60,7 +60,7 @@ ui::DialogSpec MainDialogSpec() {
         {kOrientationPicture, ControlKind::Picture, {}, 262, 75, 62, 15},
         Label(QStringLiteral("Version 1.0"), 298, 109, 37),
     };
-    return spec;
+    return table;
 }
 
 // "Funcions" is the menu's own spelling.
@@ -82,15 +82,15 @@ ui::MenuSpec MainMenuSpec() {
 }
 
 ui::DialogSpec LimitsDialogSpec() {
-    ui::DialogSpec spec;
-    spec.resourceId = kLimitsDialogId;
-    spec.caption = QStringLiteral("Limits");
-    spec.width = 135;
-    spec.height = 74;
-    spec.fontFace = QStringLiteral("MS Shell Dlg");
-    spec.fontPointSize = 8;
-    spec.windowStyle = ui::kSystemMenu;
-    spec.controls = {
+    ui::DialogSpec table;
+    table.resourceId = kLimitsDialogId;
+    table.caption = QStringLiteral("Limits");
+    table.width = 135;
+    table.height = 74;
+    table.fontFace = QStringLiteral("MS Shell Dlg");
+    table.fontPointSize = 8;
+    table.windowStyle = ui::kSystemMenu;
+    table.controls = {
         Label(QStringLiteral("Min."), 37, 7, 14),
         Label(QStringLiteral("Max."), 95, 7, 17),
         Label(QStringLiteral("-X"), 14, 20, 8),
@@ -105,7 +105,7 @@ ui::DialogSpec LimitsDialogSpec() {
         {kSetButton, ControlKind::PushButton, QStringLiteral("Set"), 45, 48, 50, 14,
          ui::kTabStop | ui::kDefaultButton},
     };
-    return spec;
+    return table;
 }
 
 }  // namespace tiltrix::inclino
