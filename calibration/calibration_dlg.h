@@ -56,6 +56,8 @@ private:
     void RunAdjustment();
     AxisEnd ZeroAxis(std::size_t axis);
     bool WriteControl(std::uint8_t value);
+    // After an exchange that failed: one more try at 0x0A = 0x00, whatever came before.
+    void CloseEepromAfterLoss();
     void ApplyGains(const AxisGains& oldGains, const AxisGains& newGains);
 
     QIcon m_hIcon;

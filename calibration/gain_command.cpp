@@ -23,6 +23,7 @@ void CCalibrationDlg::OnManualGain() {
     const auto oldGains =
         WriteControl(kControlEepromWriteEnable) ? ReadGains(m_Module) : std::nullopt;
     if (!oldGains) {
+        CloseEepromAfterLoss();
         MessageBox(kGainSilentText, kGainCaption, ui::MessageButtons::Ok, ui::MessageIcon::Warning);
         return;
     }
@@ -60,9 +61,12 @@ void CCalibrationDlg::ApplyGains(const AxisGains& oldGains, const AxisGains& new
     }
     const GainTarget target =
         m_GainDlg->m_bEeprom == 1 ? GainTarget::EepromCells : GainTarget::WorkingRegisters;
-    const bool answering =
-        (!refusal.isEmpty() || WriteChangedGains(m_Module, oldGains, newGains, target)) &&
-        WriteControl(kControlEepromWriteDisable);
+    bool answering = !refusal.isEmpty() || WriteChangedGains(m_Module, oldGains, newGains, target);
+    if (answering) {
+        answering = WriteControl(kControlEepromWriteDisable);
+    } else {
+        CloseEepromAfterLoss();
+    }
     SetDeviceOk(0);
     m_GainDlg->m_bEeprom = 0;
     if (!refusal.isEmpty()) {

@@ -22,9 +22,13 @@ bool CCalibrationDlg::RefreshOffsetList() {
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const AxisRow& row = kAxisTable[axis];
         const auto low = TryReadRegister(m_Module, kCalibrationExchange, row.gainOffsetRegister);
-        if (!low) return false;
-        const auto high = TryReadRegister(m_Module, kCalibrationExchange, row.offsetHighRegister);
-        if (!high) return false;
+        const auto high =
+            low ? TryReadRegister(m_Module, kCalibrationExchange, row.offsetHighRegister)
+                : std::nullopt;
+        if (!high) {
+            CloseEepromAfterLoss();
+            return false;
+        }
         const unsigned offset = OffsetBits(*low, *high);
         const int index = InsertRow(kOffsetList, static_cast<int>(axis), QChar(row.letter));
         SetCellText(kOffsetList, index, kOffsetColumn, QString::asprintf(kOffsetHexFormat, offset));
@@ -32,6 +36,12 @@ bool CCalibrationDlg::RefreshOffsetList() {
                     QString::asprintf(kOffsetDecimalFormat, static_cast<int>(offset)));
     }
     return WriteControl(kControlEepromWriteDisable);
+}
+
+// A lost answer does not tell whether the module took the 0x10 before it: a slow module
+// may have, and must not be left with its EEPROM open for writing.
+void CCalibrationDlg::CloseEepromAfterLoss() {
+    WriteControl(kControlEepromWriteDisable);
 }
 
 // A module that does not answer costs one answer time limit, not six.

@@ -63,7 +63,11 @@ void CCalibrationDlg::RunAdjustment() {
         if (end == AxisEnd::OffTarget) offTarget.append(letter);
         answering = end != AxisEnd::Silent;
     }
-    answering = answering && RefreshOffsetList() && WriteControl(kControlEepromWriteDisable);
+    if (answering) {
+        answering = RefreshOffsetList() && WriteControl(kControlEepromWriteDisable);
+    } else {
+        CloseEepromAfterLoss();
+    }
 
     QStringList problems;
     const QString separator = QStringLiteral(", ");

@@ -1,9 +1,9 @@
 // Save and Open of configuration files.
-#include <QFileInfo>
 #include <system_error>
 
 #include "modulelink/register_access.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/save_file_name.h"
 #include "regmodel/config_file_reader.h"
 #include "regmodel/config_file_writer.h"
 #include "regwright/regwright_dlg.h"
@@ -26,18 +26,12 @@ ui::FileDialogRequest ConfigFileRequest(bool save) {
 void CRegwrightDlg::OnSave() {
     const auto chosen = services().prompts.AskFile(this, ConfigFileRequest(true));
     if (!chosen) return;
-    // The extension is always appended, so the file written is not the one the dialog
-    // confirmed: ask again when that one exists.
-    const QString fileName = *chosen + kConfigExtension;
     // Composing first: an empty field stops the save before any file is touched.
     ComposeWriteImage();
-    if (QFileInfo::exists(fileName) &&
-        MessageBox(kOverwriteQuestion.arg(fileName), windowTitle(), ui::MessageButtons::YesNo,
-                   ui::MessageIcon::Warning) != ui::PromptAnswer::Yes) {
-        return;
-    }
+    const auto fileName = ui::ConfirmedSaveFileName(*this, *chosen, kConfigExtension);
+    if (!fileName) return;
     try {
-        SaveConfigFile(fileName.toStdString(), m_WriteImage);
+        SaveConfigFile(fileName->toStdString(), m_WriteImage);
     } catch (const std::system_error& error) {
         MessageBox(QString::fromLocal8Bit(error.what()), windowTitle(), ui::MessageButtons::Ok,
                    ui::MessageIcon::Error);

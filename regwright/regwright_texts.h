@@ -25,8 +25,6 @@ inline const QString kSelftestCaption = QStringLiteral("Proceed Selftest");
 
 inline const QString kConfigFilter = QStringLiteral("Config (*.cfg) |*.cfg||");
 inline const QString kConfigExtension = QStringLiteral(".cfg");
-inline const QString kOverwriteQuestion =
-    QStringLiteral("%1 already exists.\nDo you want to replace it?");
 inline const QString kCannotOpenText = QStringLiteral("%1 cannot be opened.");
 
 // Status text colours by state: no module, ready, writing.

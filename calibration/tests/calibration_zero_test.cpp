@@ -185,7 +185,20 @@ TEST_F(CalibrationZeroTest, ASilentModuleEndsTheAdjustmentAfterOneTimeLimit) {
     module_.SetAnswerMode(sim::AnswerMode::NoAnswer);
     dialog->TriggerCommand(kZeroButton);
     ExpectOneMessage(kModuleSilentText);
-    EXPECT_EQ(Traffic(), (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300)}));
+    // The 0x0A = 0x00 is tried all the same, after the late answer's place is cleared.
+    EXPECT_EQ(Traffic(),
+              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300), "flush",
+                                        Write(0x0A, 0x00) + " unanswered", Wait(300)}));
+}
+
+// Its answers come too late to be taken, but it does what it is told: the EEPROM must not
+// be left write-enabled because the answer to 0x10 was missed.
+TEST_F(CalibrationZeroTest, ASlowModuleIsNotLeftWithItsEepromWriteEnabled) {
+    StartWithBiasedModule();
+    module_.SetAnswerMode(sim::AnswerMode::Delayed, std::chrono::milliseconds(450));
+    dialog->TriggerCommand(kZeroButton);
+    ExpectOneMessage(kModuleSilentText);
+    EXPECT_EQ(module_.Register(0x0A), 0x00);
 }
 
 }  // namespace
