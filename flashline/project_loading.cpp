@@ -8,23 +8,13 @@
 #include "regmodel/register_image.h"
 
 namespace tiltrix::flashline {
-namespace {
-
-ui::FileDialogRequest ProjectFileRequest() {
-    ui::FileDialogRequest request;
-    request.save = false;
-    request.filter = kProjectFilter;
-    request.hideReadOnly = true;
-    return request;
-}
-
-}  // namespace
 
 // The project is read whole into a scratch image and taken only when every one of its
 // eleven values is there: a project that failed to load must never be half in force, since
 // the next run would program that mix while the window names the old project.
 void CFlashlineDlg::OnLoadProject() {
-    const auto chosen = services().prompts.AskFile(this, ProjectFileRequest());
+    const auto chosen =
+        services().prompts.AskFile(this, ui::ToolFileRequest(false, kProjectFilter));
     if (!chosen) return;
     const QString name = QFileInfo(*chosen).fileName();
     const auto lines = ReadConfigFileLines(chosen->toStdString());

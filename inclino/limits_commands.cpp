@@ -15,15 +15,6 @@ namespace {
 
 constexpr qint64 kReadPieceBytes = 4096;
 
-ui::FileDialogRequest LimitsFileRequest(bool save) {
-    ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = kLimitsFilter;
-    request.confirmOverwrite = true;
-    request.hideReadOnly = true;
-    return request;
-}
-
 // Creates or empties the file and writes the bytes; nothing, or why that failed.
 std::optional<QString> WriteWholeFile(const QString& fileName,
                                       const std::vector<std::uint8_t>& bytes) {
@@ -49,7 +40,7 @@ void CInclinoDlg::OnLimits() {
 
 void CInclinoDlg::OnSaveConfig() {
     const TiltLimits limits = m_Limits.Limits();
-    const auto chosen = services().prompts.AskFile(this, LimitsFileRequest(true));
+    const auto chosen = services().prompts.AskFile(this, ui::ToolFileRequest(true, kLimitsFilter));
     if (!chosen) return;
     const auto fileName = ui::ConfirmedSaveFileName(*this, *chosen, kLimitsExtension);
     if (!fileName) return;
@@ -61,7 +52,7 @@ void CInclinoDlg::OnSaveConfig() {
 
 // The file is taken as chosen, nothing appended. All four limits come from it, or none.
 void CInclinoDlg::OnLoadConfig() {
-    const auto chosen = services().prompts.AskFile(this, LimitsFileRequest(false));
+    const auto chosen = services().prompts.AskFile(this, ui::ToolFileRequest(false, kLimitsFilter));
     if (!chosen) return;
     auto refuse = [&](const QString& why) {
         MessageBox(why, windowTitle(), ui::MessageButtons::Ok, ui::MessageIcon::Error);

@@ -10,21 +10,8 @@
 #include "regwright/regwright_texts.h"
 
 namespace tiltrix::regwright {
-namespace {
-
-ui::FileDialogRequest ConfigFileRequest(bool save) {
-    ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = kConfigFilter;
-    request.confirmOverwrite = save;
-    request.hideReadOnly = true;
-    return request;
-}
-
-}  // namespace
-
 void CRegwrightDlg::OnSave() {
-    const auto chosen = services().prompts.AskFile(this, ConfigFileRequest(true));
+    const auto chosen = services().prompts.AskFile(this, ui::ToolFileRequest(true, kConfigFilter));
     if (!chosen) return;
     // Composing first: an empty field stops the save before any file is touched.
     ComposeWriteImage();
@@ -39,7 +26,7 @@ void CRegwrightDlg::OnSave() {
 }
 
 void CRegwrightDlg::OnOpen() {
-    const auto chosen = services().prompts.AskFile(this, ConfigFileRequest(false));
+    const auto chosen = services().prompts.AskFile(this, ui::ToolFileRequest(false, kConfigFilter));
     if (!chosen) return;
     const auto lines = ReadConfigFileLines(chosen->toStdString());
     if (!lines) {

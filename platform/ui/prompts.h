@@ -22,6 +22,16 @@ struct FileDialogRequest {
     bool hideReadOnly = true;
 };
 
+// The tools' file dialogs: one filter, no default extension, no initial name, the
+// read-only box hidden, and a save asks before it replaces a file.
+inline FileDialogRequest ToolFileRequest(bool save, const QString& filter) {
+    FileDialogRequest request;
+    request.save = save;
+    request.filter = filter;
+    request.confirmOverwrite = save;
+    return request;
+}
+
 // The message boxes and file dialogs of the tools. The real one shows Qt's; tests answer.
 class Prompts {
 public:
