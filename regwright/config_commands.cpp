@@ -2,7 +2,6 @@
 #include <QFileInfo>
 #include <system_error>
 
-#include "modulelink/register_access.h"
 #include "platform/ui/prompts.h"
 #include "regmodel/config_file_reader.h"
 #include "regmodel/config_file_writer.h"
@@ -29,8 +28,9 @@ void CRegwrightDlg::OnSave() {
     // The extension is always appended, so the file written is not the one the dialog
     // confirmed: ask again when that one exists.
     const QString fileName = *chosen + kConfigExtension;
-    // Composing first: an empty field stops the save before any file is touched.
-    ComposeWriteImage();
+    // Composing first: an empty field or a module that does not answer stops the save
+    // before any file is touched.
+    if (!ComposeWriteImage()) return;
     if (QFileInfo::exists(fileName) &&
         MessageBox(kOverwriteQuestion.arg(fileName), windowTitle(), ui::MessageButtons::YesNo,
                    ui::MessageIcon::Warning) != ui::PromptAnswer::Yes) {
