@@ -10,6 +10,13 @@ namespace {
 
 using std::chrono::milliseconds;
 
+using namespace std::string_literals;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
@@ -110,10 +117,9 @@ TEST_P(ExitStatusTest, NamesTheModuleOrFileAndTheReason) {
         if (argument == "SHORT") argument = PathOf("short.cfg");
         if (argument == "MISSING") argument = PathOf("missing.cfg");
     }
-    std::ofstream(PathOf("short.cfg"), std::ios::binary).write("0\0\x31\0\r\0\n\0", 8);
+    WriteBytes(PathOf("short.cfg"), "0\0\x31\0\r\0\n\0"s);
     // A file of three lines, the second empty.
-    std::ofstream(PathOf("empty-line.cfg"), std::ios::binary)
-        .write("0\0A\0\r\0\n\0\n\0B\0\x35\0\r\0\n\0", 20);
+    WriteBytes(PathOf("empty-line.cfg"), "0\0A\0\r\0\n\0\n\0B\0\x35\0\r\0\n\0"s);
     for (auto& argument : arguments) {
         if (argument == "EMPTYLINE") argument = PathOf("empty-line.cfg");
     }
