@@ -51,6 +51,7 @@ inline const QString kLogLineFormat = QStringLiteral("SN: %1   C: %2");
 inline const QString kCheckOkText = QStringLiteral("Ok");
 inline const QString kCheckFailText = QStringLiteral("Fail");
 inline const QString kAboutMenuText = QStringLiteral("&Info über Flashline...");
+inline const QString kAboutPurposeText = QStringLiteral("Programs module after module.");
 
 inline const QString kProjectFilter = QStringLiteral("Config (*.cfg) |*.cfg||");
 inline const QString kCannotOpenProjectText =

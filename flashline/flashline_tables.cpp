@@ -59,7 +59,9 @@ ui::DialogSpec MainDialogSpec() {
 
 ui::MenuSpec MainMenuSpec() {
     return {
-        {0, "File", false, false, {{kLoadProjectCommand, "Load Project"}, {kExitCommand, "Exit"}}}};
+        {0, "File", false, false, {{kLoadProjectCommand, "Load Project"}, {kExitCommand, "Exit"}}},
+        // Where a desktop user looks for it; the window's context menu has it too.
+        {0, "Help", false, false, {{kAboutCommand, kAboutMenuText}}}};
 }
 
 ui::DialogSpec AboutDialogSpec() {
@@ -74,7 +76,7 @@ ui::DialogSpec AboutDialogSpec() {
     spec.controls = {
         {kAboutIconPicture, ControlKind::Picture, {}, 11, 17, 21, 20},
         Label("Flashline Version 1.0", 40, 10, 119),
-        Label("Programs the project into module after module.", 40, 25, 119),
+        Label(kAboutPurposeText, 40, 25, 119),
         {ui::kIdOk, ControlKind::PushButton, "OK", 178, 7, 50, 16,
          ui::kDefaultButton | ui::kTabStop | ui::kGroupStart},
     };

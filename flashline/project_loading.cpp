@@ -37,12 +37,12 @@ void CFlashlineDlg::OnLoadProject() {
                                     [](const std::u16string& line) { return line.empty(); });
     if (empty != lines->end()) {
         const auto lineNumber = empty - lines->begin() + 1;
-        MessageBox(kEmptyLineProjectText.arg(name).arg(lineNumber), windowTitle(),
+        MessageBox(kEmptyLineProjectText.arg(name, QString::number(lineNumber)), windowTitle(),
                    ui::MessageButtons::Ok, ui::MessageIcon::Error);
         return;
     }
     if (lines->size() < kProjectSize) {
-        MessageBox(kShortProjectText.arg(name).arg(lines->size()), windowTitle(),
+        MessageBox(kShortProjectText.arg(name, QString::number(lines->size())), windowTitle(),
                    ui::MessageButtons::Ok, ui::MessageIcon::Error);
         return;
     }

@@ -53,6 +53,7 @@ void CLevelscopeDlg::SelectChosenEntry() {
 // The earlier choice's handles are closed first; they are never read again.
 void CLevelscopeDlg::OpenChosenModule() {
     m_Module.Drop();
+    m_bModuleSilent = false;
     OpenModuleBySerial(services().hidHost, m_strSerial, m_Module);
 }
 

@@ -31,8 +31,10 @@ private:
     void SelectChosenEntry();
     void OpenChosenModule();
     // One reading and the three texts made from it.
-    void ReadAbsoluteSample();
+    // False when the module gave no reading.
+    bool ReadAbsoluteSample();
     void ShowTilt();
+    void ShowNoReading();
 
     QIcon m_hIcon;
     // The chosen module's handles (slot 0 is read) and the report lengths they use.
@@ -40,6 +42,8 @@ private:
     double m_dAbsX = 0.0;
     double m_dAbsY = 0.0;
     double m_dAbsZ = 0.0;
+    // The last tick got no report: the next ones do not wait for one.
+    bool m_bModuleSilent = false;
     SerialList m_strSerials;
     std::u16string m_strSerial;
     QFont m_Font;

@@ -15,8 +15,9 @@ inline const QString kStartAngleText = QStringLiteral("0.00 \u00B0");
 // Two decimals, a blank and the degree sign.
 inline constexpr char kAngleFormat[] = "%.2f \u00B0";
 inline constexpr char kCountFormat[] = "%d";
-// Shown when the reading has more than 1 g across X and Y, which has no tilt angle; the
-// all-zero reading of a pulled or silent module is one of them.
+// Shown when the reading has more than 1 g across X and Y, which has no tilt angle.
 inline const QString kNoAngleText = QStringLiteral("- - -");
+// Shown in all three places while the chosen module gives no reading (pulled or silent).
+inline const QString kNoReadingText = kNoAngleText;
 
 }  // namespace tiltrix::levelscope

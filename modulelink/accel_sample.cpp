@@ -26,12 +26,13 @@ AccelSample ReadJoystickSample(ModuleDevice& module) {
     return TryReadJoystickSample(module).value_or(DecodeJoystickReport({}));
 }
 
-std::optional<AccelSample> TryReadJoystickSample(ModuleDevice& module) {
+std::optional<AccelSample> TryReadJoystickSample(ModuleDevice& module,
+                                                 std::chrono::milliseconds timeout) {
     const std::size_t length = module.m_Caps.inputReportLength;
     hid::HidDevice* joystick = module.Joystick();
     if (!joystick || length == 0) return std::nullopt;
     std::vector<std::uint8_t> buffer(std::max(length + 1, kJoystickAxisBytesEnd), 0);
-    const auto result = joystick->Read(std::span(buffer).first(length), kJoystickReportTimeout);
+    const auto result = joystick->Read(std::span(buffer).first(length), timeout);
     if (result.status != hid::ReadStatus::Ok) return std::nullopt;
     return DecodeJoystickReport(buffer);
 }

@@ -49,7 +49,8 @@ AccelSample ReadRegisterSample(ModuleDevice& module, const ExchangeForm& form, A
 // The same readings, or nothing when the report or any of the six answers did not come: a
 // reading the module did not give is not shown as one. The register form stops at the
 // first exchange that fails.
-std::optional<AccelSample> TryReadJoystickSample(ModuleDevice& module);
+std::optional<AccelSample> TryReadJoystickSample(
+    ModuleDevice& module, std::chrono::milliseconds timeout = kJoystickReportTimeout);
 std::optional<AccelSample> TryReadRegisterSample(ModuleDevice& module, const ExchangeForm& form,
                                                  AxisReadOrder order);
 

@@ -22,12 +22,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The rule does nothing without udev, but the tools still work for root.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udev)
+# The windows are laid out for Arial's widths: Liberation Sans has them, and fontconfig takes
+# it for Arial. Without it a wider face stands in and clips the large texts.
+set(TILTRIX_FONT_DEPENDS "fonts-liberation2")
 find_program(TILTRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TILTRIX_DPKG_SHLIBDEPS)
+    # dpkg-shlibdeps adds the libraries to these.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TILTRIX_FONT_DEPENDS}")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6widgets6, libqt6gui6, libqt6core6, libudev1, libstdc++6, libc6")
+        "libqt6widgets6, libqt6gui6, libqt6core6, libudev1, libstdc++6, libc6, ${TILTRIX_FONT_DEPENDS}")
 endif()
 # Reload the rules on install and removal, so a re-plugged module gets them without a reboot.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/deb/postinst

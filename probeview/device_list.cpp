@@ -33,6 +33,9 @@ int CProbeviewDlg::SelectChosenModule() {
     return index;
 }
 
+// Nothing is read without the user's choice: the module may be in the middle of another
+// tool's EEPROM write. A module that has gone is shown gone; when it is back, choosing its
+// entry reads it.
 void CProbeviewDlg::OnDeviceChange() {
     const bool listed = FillDeviceList() >= 0;
     if (m_strSerial.empty()) return;
@@ -40,10 +43,10 @@ void CProbeviewDlg::OnDeviceChange() {
         // The values on show belong to a module that has gone.
         m_Module.Drop();
         ShowModuleAbsence(kModuleNotFoundText);
-    } else if (!m_Module.SpecialMode()) {
-        // It is back, or whatever kept it from being read may be over: a choice the user
-        // cannot repeat (it is selected already) must not stay unanswered.
-        OpenAndShowChosenModule();
+        m_bChosenGone = true;
+    } else if (m_bChosenGone) {
+        SetText(kStatusText, {});
+        m_bChosenGone = false;
     }
 }
 

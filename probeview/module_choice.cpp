@@ -23,6 +23,7 @@ void CProbeviewDlg::OnCbnSelchangeDevice() {
     const int index = CurSel(kDeviceCombo);
     if (index < 0) return;
     m_strSerial = ItemText(kDeviceCombo, index).toStdU16String();
+    m_bChosenGone = false;
     OpenAndShowChosenModule();
 }
 

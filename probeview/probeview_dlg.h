@@ -42,6 +42,9 @@ private:
     ModuleDevice m_Module;
     // The remembered choice; empty until the user chooses.
     std::u16string m_strSerial;
+    // The chosen module left the list at a notice; its "not found" status stands until it is
+    // listed again.
+    bool m_bChosenGone = false;
     QFont m_Font;
     SerialList m_strSerials{};
 };

@@ -14,7 +14,7 @@ ui::DialogSpec MainDialogSpec() {
     spec.height = 127;
     spec.fontFace = QStringLiteral("MS Shell Dlg");
     spec.fontPointSize = 8;
-    spec.windowStyle = ui::kSystemMenu | ui::kMinimizeBox | ui::kInTaskBar;
+    spec.windowStyle = ui::kSystemMenu | ui::kInTaskBar;
     // Group boxes first, so that they lie beneath the controls they surround.
     spec.controls = {
         {ui::kStaticId, ControlKind::GroupBox, "Setup Data", 11, 26, 218, 86},

@@ -20,8 +20,10 @@ constexpr std::size_t kReadChunkBytes = 4096;
 
 class InputFile {
 public:
+    // Without O_NONBLOCK a FIFO with no writer would block the open itself; a regular file
+    // ignores the flag.
     explicit InputFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile() {
@@ -30,9 +32,9 @@ public:
         }
     }
 
-    bool IsOpenFile() const {
+    bool IsRegularFile() const {
         struct stat info {};
-        return fd_ >= 0 && ::fstat(fd_, &info) == 0 && !S_ISDIR(info.st_mode);
+        return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     }
 
     // Bytes read into the buffer, 0 at the end of the file, -1 with errno on an error.
@@ -93,20 +95,28 @@ std::vector<std::u16string> ReadConfigLines(std::span<const std::uint8_t> bytes)
 
 std::optional<std::vector<std::u16string>> ReadConfigFileLines(const std::filesystem::path& path) {
     InputFile file(path);
-    if (!file.IsOpenFile()) {
+    if (!file.IsRegularFile()) {
         return std::nullopt;
     }
     ConfigLineReader reader;
     std::array<std::uint8_t, kReadChunkBytes> chunk{};
-    for (;;) {
+    for (std::size_t taken = 0;;) {
         const ssize_t n = file.Read(chunk);
         if (n < 0) {
             throw std::system_error(errno, std::generic_category(),
                                     "cannot read configuration file " + path.string());
         }
-        if (n == 0 || !reader.Feed(std::span<const std::uint8_t>(chunk.data(),
-                                                                 static_cast<std::size_t>(n)))) {
+        const auto got = static_cast<std::size_t>(n);
+        if (got == 0) {
             break;
+        }
+        const auto fed = std::min(got, kConfigFileSizeLimit - taken);
+        taken += fed;
+        if (!reader.Feed(std::span<const std::uint8_t>(chunk.data(), fed))) {
+            break;
+        }
+        if (taken == kConfigFileSizeLimit) {
+            return std::nullopt;
         }
     }
     return std::move(reader).Finish();

@@ -39,8 +39,14 @@ private:
 
 std::vector<std::u16string> ReadConfigLines(std::span<const std::uint8_t> bytes);
 
-// nullopt when the file cannot be opened (a directory counts as such). A read error
-// after opening throws std::system_error with the errno and the file's name.
+// No configuration file comes near this size, whatever remarks its lines carry; a file
+// that has not given its eleven lines by then is none.
+inline constexpr std::size_t kConfigFileSizeLimit = 1024 * 1024;
+
+// nullopt when the file cannot be opened or is no configuration file: anything but a
+// regular file (a directory, a FIFO, a device such as /dev/zero), which is never waited
+// for, and a file that has not given its eleven lines within kConfigFileSizeLimit bytes.
+// A read error after opening throws std::system_error with the errno and the file's name.
 std::optional<std::vector<std::u16string>> ReadConfigFileLines(const std::filesystem::path& path);
 
 // Line k sets image[k + 2] (register 0x0B + k) through ParseHexByte, in order, for at most

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include "flashline/tests/flashline_fixture.h"
@@ -99,6 +101,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"FewerThanEleven", QByteArray("1\0\n\0002\0\n\0", 8),
                                   "2 of the 11"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Filled in one step: a "%1" in the name must not take the line number's place.
+TEST_F(FlashlineProjectTest, AFileNameWithPlaceholdersIsQuotedAsItIs) {
+    LoadProject(WriteRaw("100%1.cfg", QByteArray("F\0F\0\n\0\n\0", 8)));
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text,
+              "Line 2 of the project file 100%1.cfg is empty.\nThe previous project stays loaded.");
+}
+
+// Neither is waited for: a FIFO without a writer would block the open, /dev/zero would be
+// read for ever, and the window would hang with the old project shown.
+TEST_F(FlashlineProjectTest, AFifoOrADeviceIsNoProjectAndIsNotWaitedFor) {
+    LoadProject(WriteProject("good.cfg", kProject));
+    const QString fifo = PathOf("fifo.cfg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        const std::size_t before = prompts.messages().size();
+        LoadProject(path);
+        ASSERT_EQ(prompts.messages().size(), before + 1);
+        EXPECT_EQ(prompts.messages().back().text, kCannotOpenProjectText.arg(path));
+        EXPECT_EQ(dialog->projectValues(), AsValues(kProject));
+        EXPECT_EQ(dialog->Text(kProjectText), "good.cfg");
+    }
+}
 
 TEST_F(FlashlineProjectTest, AShortFileIsRefusedBeforeAnyProject) {
     LoadProject(WriteRaw("short.cfg", Utf16("01\n02\n")));

@@ -1,5 +1,7 @@
+#include "flashline/about_dlg.h"
 #include "flashline/tests/flashline_fixture.h"
 #include "modulelink/register_access.h"
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::flashline {
@@ -191,6 +193,13 @@ TEST_F(FlashlineRunTest, Screenshots) {
     dialog->show();
     const QString besideTheProgram = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, besideTheProgram + "/flashline_main.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
+
+    CAboutDlg about(services, dialog.get());
+    about.OnInitDialog();
+    about.show();
+    EXPECT_TRUE(ui::SaveScreenshot(about, besideTheProgram + "/flashline_about.png"));
+    EXPECT_EQ(ui::ClippedTexts(about), QStringList());
 }
 
 }  // namespace

@@ -84,7 +84,11 @@ TEST_F(LevelscopeDisplayTest, ShowsTheNewestReportNotTheOldestQueued) {
     EXPECT_EQ(dialog->Text(kAngleText), "90.00 °");
 }
 
-TEST_F(LevelscopeDisplayTest, SilentModuleCostsOneBoundedWaitAndShowsNoAngle) {
+const QStringList kNothingShown{kNoReadingText, kNoReadingText, kNoReadingText};
+
+// Waiting out the time limit on every tick would leave the window answering about once a
+// second for as long as the module stays silent.
+TEST_F(LevelscopeDisplayTest, SilentModuleCostsOneBoundedWaitThenNoneAndShowsNoNumbers) {
     module.SetGravity({0.5, 0, 0.8});
     ASSERT_TRUE(Tick());
     module.SetAnswerMode(sim::AnswerMode::NoAnswer);
@@ -94,19 +98,27 @@ TEST_F(LevelscopeDisplayTest, SilentModuleCostsOneBoundedWaitAndShowsNoAngle) {
     const auto waits = clock.Waits();
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].length, kJoystickReportTimeout);
-    // The reading of a report that never came: -512, -512, -256.
-    EXPECT_EQ(Shown(), (QStringList{"512", "512", kNoAngleText}));
+    EXPECT_EQ(Shown(), kNothingShown);
+
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.Advance(kTiltPeriodMs);
+        const auto before = clock.Now();
+        ASSERT_TRUE(Tick());
+        EXPECT_EQ(clock.Now(), before) << "a silent module holds the window up only once";
+        EXPECT_EQ(Shown(), kNothingShown);
+    }
 
     module.SetAnswerMode(sim::AnswerMode::Prompt);
+    clock.Advance(kTiltPeriodMs);
     ASSERT_TRUE(Tick());
     EXPECT_EQ(Shown(), (QStringList{"128", "0", "30.00 °"}));
 }
 
-TEST_F(LevelscopeDisplayTest, PulledModuleReadsTheAllZeroReportUntilItComesBack) {
+TEST_F(LevelscopeDisplayTest, PulledModuleShowsNoNumbersUntilItComesBack) {
     module.SetGravity({0, 1, 0});
     ASSERT_TRUE(Tick());
     ASSERT_EQ(Shown(), (QStringList{"0", "256", "90.00 °"}));
-    const QStringList allZeroReport{"512", "512", kNoAngleText};
+    const QStringList allZeroReport = kNothingShown;
 
     module.Unplug();  // the notice has not come yet: the old handle fails
     clock.ClearWaits();

@@ -13,6 +13,7 @@
 #include "platform/ui/testing/manual_timer_service.h"
 #include "platform/ui/testing/scripted_prompts.h"
 #include "platform/ui/testing/simulated_services.h"
+#include "platform/ui/testing/user_choice.h"
 #include "simulator/simulated_hid_host.h"
 
 namespace tiltrix::levelscope {
@@ -40,7 +41,7 @@ protected:
         ASSERT_NE(combo, nullptr);
         const int index = combo->findText(serial, Qt::MatchExactly);
         ASSERT_GE(index, 0) << serial.toStdString() << " is not listed";
-        combo->setCurrentIndex(index);
+        ui::ChooseComboEntry(*combo, index);
     }
     QStringList Listed() const {
         QStringList serials;

@@ -4,6 +4,7 @@
 #include "levelscope/tests/levelscope_fixture.h"
 #include "modulelink/accel_sample.h"
 #include "platform/ui/cell_height_font.h"
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::levelscope {
@@ -137,7 +138,8 @@ TEST_F(LevelscopeChosenTest, ChoosingAModuleThatHasGoneKeepsNoEarlierHandle) {
     Choose("TX10");
     EXPECT_EQ(host.OpenHandleCount(), 0u);
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(Shown(), (QStringList{"512", "512", kNoAngleText})) << "not TX1's reading";
+    EXPECT_EQ(Shown(), (QStringList{kNoReadingText, kNoReadingText, kNoReadingText}))
+        << "not TX1's reading";
 }
 
 TEST_F(LevelscopeChosenTest, Screenshots) {
@@ -148,6 +150,7 @@ TEST_F(LevelscopeChosenTest, Screenshots) {
     ASSERT_EQ(dialog->Text(kAngleText), "45.00 °");
     // Beside the test program, for a person to look at.
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/levelscope_main.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 
     chosen.SetGravity({200.0 / kCountsPerG, 200.0 / kCountsPerG, 0});
     ASSERT_TRUE(Tick());

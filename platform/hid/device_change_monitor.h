@@ -6,7 +6,7 @@
 
 namespace tiltrix::hid {
 
-// Learns of hidraw nodes coming and going.
+// Learns of hidraw nodes and USB devices of any class coming and going.
 class DeviceChangeMonitor {
 public:
     virtual ~DeviceChangeMonitor() = default;
@@ -18,7 +18,7 @@ public:
 };
 
 // udev's own notices where udevd runs; where it does not (containers), the appearing and
-// vanishing of hidraw nodes in the dev directory. Null when neither can be watched.
+// vanishing of their nodes in the dev directory. Null when neither can be watched.
 std::unique_ptr<DeviceChangeMonitor> MakeDeviceChangeMonitor(const std::filesystem::path& devRoot,
                                                              const std::filesystem::path& runRoot);
 

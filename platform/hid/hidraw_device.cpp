@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/hid/report_channel.h"
@@ -17,8 +19,12 @@ constexpr int kNodeOpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 class HidrawDevice final : public HidDevice {
 public:
     // Without facts the handle is invalid; without a channel it is for queries only.
-    HidrawDevice(std::optional<InterfaceFacts> facts, std::unique_ptr<ReportChannel> channel)
-        : facts_(std::move(facts)), channel_(std::move(channel)) {}
+    HidrawDevice(std::filesystem::path sysRoot, std::string nodeName,
+                 std::optional<InterfaceFacts> facts, std::unique_ptr<ReportChannel> channel)
+        : sysRoot_(std::move(sysRoot)),
+          nodeName_(std::move(nodeName)),
+          facts_(std::move(facts)),
+          channel_(std::move(channel)) {}
 
     bool IsValid() const override { return facts_.has_value(); }
 
@@ -33,8 +39,13 @@ public:
         return facts_->layout->caps;
     }
 
+    // The device is asked each time, as a module would be: once it is gone the handle no
+    // longer names one, whatever serial it had when opened.
     std::optional<std::u16string> SerialNumber() override {
-        return facts_ ? facts_->serialNumber : std::nullopt;
+        if (!facts_ || HidDeviceDirectory(sysRoot_, nodeName_) != facts_->deviceDirectory) {
+            return std::nullopt;
+        }
+        return facts_->serialNumber;
     }
 
     bool Write(std::span<const std::uint8_t> report) override {
@@ -57,12 +68,15 @@ public:
     }
 
 private:
+    std::filesystem::path sysRoot_;
+    std::string nodeName_;
     std::optional<InterfaceFacts> facts_;
     std::unique_ptr<ReportChannel> channel_;
 };
 
 std::unique_ptr<HidDevice> InvalidDevice() {
-    return std::make_unique<HidrawDevice>(std::nullopt, nullptr);
+    return std::make_unique<HidrawDevice>(std::filesystem::path(), std::string(), std::nullopt,
+                                          nullptr);
 }
 
 }  // namespace
@@ -70,12 +84,14 @@ std::unique_ptr<HidDevice> InvalidDevice() {
 std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot,
                                             const InterfacePath& path, OpenMode mode) {
     const std::filesystem::path nodePath(path);
-    auto facts = ReadInterfaceFacts(sysRoot, nodePath.filename().string());
+    std::string nodeName = nodePath.filename().string();
+    auto facts = ReadInterfaceFacts(sysRoot, nodeName);
     if (!facts) {
         return InvalidDevice();
     }
     if (mode == OpenMode::Query) {
-        return std::make_unique<HidrawDevice>(std::move(facts), nullptr);
+        return std::make_unique<HidrawDevice>(sysRoot, std::move(nodeName), std::move(facts),
+                                              nullptr);
     }
     // Without the report layout we could neither pad output reports nor place the id byte.
     if (!facts->layout) {
@@ -86,7 +102,8 @@ std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot
     if (!channel->IsOpen()) {
         return InvalidDevice();
     }
-    return std::make_unique<HidrawDevice>(std::move(facts), std::move(channel));
+    return std::make_unique<HidrawDevice>(sysRoot, std::move(nodeName), std::move(facts),
+                                          std::move(channel));
 }
 
 }  // namespace tiltrix::hid

@@ -5,6 +5,7 @@
 #include "platform/hid/device_change_monitor.h"
 #include "platform/hid/hidraw_device.h"
 #include "platform/hid/hidraw_enumeration.h"
+#include "platform/hid/sysfs_facts.h"
 
 namespace tiltrix::hid {
 
@@ -19,6 +20,9 @@ HidrawHost::~HidrawHost() = default;
 std::vector<InterfacePath> HidrawHost::EnumerateInterfaces() {
     std::vector<InterfacePath> paths;
     for (const HidrawNode& node : ListHidrawNodes(sysRoot_)) {
+        if (!ReadInterfaceFacts(sysRoot_, node.name)) {
+            continue;  // gone meanwhile, or refused
+        }
         paths.push_back((devRoot_ / node.name).string());
     }
     return paths;

@@ -11,6 +11,10 @@ inline constexpr const char* kUeventFile = "uevent";
 inline constexpr const char* kReportDescriptorFile = "report_descriptor";
 // In the USB interface directory above the HID device.
 inline constexpr const char* kInterfaceNumberFile = "bInterfaceNumber";
+// Under the dev directory: one directory per USB bus, holding a node per USB device of
+// any class.
+inline constexpr const char* kDevBusDir = "bus";
+inline constexpr const char* kDevUsbDir = "usb";
 // Present under the run directory while udevd runs.
 inline constexpr const char* kUdevControlFile = "udev/control";
 

@@ -14,9 +14,6 @@
 namespace tiltrix::hid {
 namespace {
 
-// The kernel never hands out a larger report.
-constexpr std::size_t kLargestReport = 4096;
-
 int PollTimeout(std::chrono::steady_clock::time_point deadline) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -147,7 +144,7 @@ bool ReportChannel::Flush() {
     if (!IsOpen()) {
         return false;
     }
-    std::array<std::uint8_t, kLargestReport> discarded{};
+    std::array<std::uint8_t, kLargestReportLength> discarded{};
     for (;;) {
         const ssize_t got = ::read(node_.Get(), discarded.data(), discarded.size());
         if (got > 0 || (got < 0 && errno == EINTR)) {

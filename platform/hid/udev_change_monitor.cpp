@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* kUdevEventSource = "udev";
 constexpr const char* kHidrawSubsystem = "hidraw";
+// Whole USB devices only: their interfaces would make one plug several notices more.
+constexpr const char* kUsbSubsystem = "usb";
+constexpr const char* kUsbDeviceType = "usb_device";
 constexpr std::string_view kAddAction = "add";
 constexpr std::string_view kRemoveAction = "remove";
 
@@ -27,6 +30,8 @@ std::unique_ptr<UdevChangeMonitor> UdevChangeMonitor::Create() {
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, kUdevEventSource);
     if (monitor == nullptr ||
         udev_monitor_filter_add_match_subsystem_devtype(monitor, kHidrawSubsystem, nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor, kUsbSubsystem, kUsbDeviceType) <
+            0 ||
         udev_monitor_enable_receiving(monitor) < 0) {
         udev_monitor_unref(monitor);
         udev_unref(context);

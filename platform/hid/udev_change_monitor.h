@@ -9,8 +9,9 @@ struct udev_monitor;
 
 namespace tiltrix::hid {
 
-// Hidraw add and remove events as udevd announces them, after its rules have run (so the
-// node's permissions are already set when a tool hears of it).
+// Add and remove events of hidraw nodes and of USB devices of any class (a tool looks for
+// modules again on every device change, a memory stick's included) as udevd announces them, after
+// its rules have run (so the node's permissions are already set when a tool hears of it).
 class UdevChangeMonitor final : public DeviceChangeMonitor {
 public:
     // Null when the netlink socket cannot be set up.

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,9 +70,20 @@ QWidget* Decoration(QWidget* widget) {
     return widget;
 }
 
-QWidget* CreateFrame(QWidget* client, int shape) {
+QWidget* CreateEtchedLine(QWidget* client) {
+    auto* line = new QFrame(client);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return Decoration(line);
+}
+
+// A thin black rectangle, as the tables' frames are drawn: not a shaded box.
+QWidget* CreateBlackFrame(QWidget* client) {
     auto* frame = new QFrame(client);
-    frame->setFrameStyle(shape | QFrame::Sunken);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    frame->setPalette(palette);
     return Decoration(frame);
 }
 
@@ -177,9 +189,9 @@ QWidget* CreateWidget(const ControlSpec& spec, QWidget* client,
         case ControlKind::GroupBox:
             return Decoration(new GroupFrame(spec.text, client));
         case ControlKind::Frame:
-            return CreateFrame(client, QFrame::Box);
+            return CreateBlackFrame(client);
         case ControlKind::EtchedLine:
-            return CreateFrame(client, QFrame::HLine);
+            return CreateEtchedLine(client);
         case ControlKind::Picture:
             return CreatePicture(client);
         case ControlKind::PushButton:

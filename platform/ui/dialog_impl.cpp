@@ -40,7 +40,9 @@ void Dialog::Impl::ConnectSignals(const ControlSpec& spec, QWidget* widget) {
         QObject::connect(button, &QAbstractButton::clicked, button,
                          [this, id] { DispatchCommand(id); });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+        // The user's choice, also of the entry already shown: choosing it again is how the
+        // user asks for a module to be read again.
+        QObject::connect(combo, &QComboBox::activated, combo,
                          [this, id] { DispatchSelectionChange(id); });
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         QObject::connect(list, &QListWidget::itemSelectionChanged, list,

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"Pulled", [](sim::SimulatedModule& m) { m.Unplug(); }, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(ProbeviewFailureTest, AChosenModuleThatIsPulledOutIsShownGoneAndReadWhenItIsBack) {
+TEST_F(ProbeviewFailureTest, APulledModuleIsShownGoneAndReadWhenItIsChosenAgain) {
     auto chosen = host.AddModule({.serial = u"TX1"});
     host.AddModule({.serial = u"TX10"});
     Start();
@@ -166,6 +166,11 @@ TEST_F(ProbeviewFailureTest, AChosenModuleThatIsPulledOutIsShownGoneAndReadWhenI
     chosen.Plug();
     DeliverNotices();
     EXPECT_EQ(Selected(), "TX1");
+    EXPECT_TRUE(host.Wire().empty()) << "a notice reads nothing";
+    EXPECT_EQ(dialog->Text(kStatusText), "") << "it is no longer missing";
+    ExpectNoValuesShown();
+
+    Choose("TX1");
     EXPECT_EQ(Exchanges(), FullReading(chosen.SpecialModePath()));
     EXPECT_EQ(dialog->Text(kStatusText), "");
     EXPECT_EQ(dialog->Text(kRangeText), "+/- 2G");
@@ -174,7 +179,7 @@ TEST_F(ProbeviewFailureTest, AChosenModuleThatIsPulledOutIsShownGoneAndReadWhenI
     EXPECT_EQ(host.OpenHandleCount(), 2u);
 }
 
-TEST_F(ProbeviewFailureTest, AModuleThatRefusedToOpenIsTriedAgainOnTheNextNotice) {
+TEST_F(ProbeviewFailureTest, AModuleThatRefusedToOpenIsTriedAgainWhenChosenAgain) {
     auto module = host.AddModule({.serial = u"TX1"});
     module.SetRefuseOpen(true);
     Start();
@@ -185,6 +190,10 @@ TEST_F(ProbeviewFailureTest, AModuleThatRefusedToOpenIsTriedAgainOnTheNextNotice
     host.AddModule({.vendorId = 0x1234, .serial = u"STICK"});
     DeliverNotices();
     EXPECT_EQ(Selected(), "TX1");
+    EXPECT_EQ(host.OpenHandleCount(), 0u) << "a notice opens nothing";
+    EXPECT_EQ(dialog->Text(kStatusText), "Device TX1 cannot be opened");
+
+    Choose("TX1");
     EXPECT_EQ(dialog->Text(kStatusText), "");
     EXPECT_EQ(dialog->RowCount(kAxisList), 3);
     EXPECT_EQ(host.OpenHandleCount(), 2u);

@@ -14,6 +14,7 @@
 #include "platform/ui/testing/manual_timer_service.h"
 #include "platform/ui/testing/scripted_prompts.h"
 #include "platform/ui/testing/simulated_services.h"
+#include "platform/ui/testing/user_choice.h"
 #include "probeview/probeview_dlg.h"
 #include "probeview/probeview_ids.h"
 #include "probeview/probeview_texts.h"
@@ -53,7 +54,7 @@ protected:
     void Choose(const QString& serial) {
         const int index = Combo().findText(serial, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         ASSERT_GE(index, 0) << serial.toStdString() << " is not listed";
-        Combo().setCurrentIndex(index);
+        ui::ChooseComboEntry(Combo(), index);
     }
     QStringList Listed() const {
         QStringList entries;

@@ -128,6 +128,12 @@ TEST_F(ProbeviewReadingTest, EveryChoiceReadsAfreshFromTheChosenModuleAlone) {
     EXPECT_EQ(AxisRows().at(0), QStringList({"X", "0x008", "0x001"}));
     EXPECT_EQ(Exchanges(), FullReading(first.SpecialModePath()));
     EXPECT_EQ(host.OpenHandleCount(), 2u);
+
+    first.SetRegister(0x14, 0x0A);
+    host.ClearWire();
+    Choose("TX1");
+    EXPECT_EQ(dialog->Text(kBandwidthText), "100 Hz") << "the entry already shown, chosen again";
+    EXPECT_EQ(Exchanges(), FullReading(first.SpecialModePath()));
 }
 
 TEST_F(ProbeviewReadingTest, ClosingTheWindowClosesTheModuleWithoutTraffic) {

@@ -1,6 +1,7 @@
 #include <QFontMetrics>
 #include <QTableWidget>
 
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 #include "probeview/tests/probeview_fixture.h"
 
@@ -51,15 +52,18 @@ TEST_F(ProbeviewWindowTest, Screenshots) {
     // Beside the test program, for a person to look at.
     const QString directory = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/probeview_start.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 
     Choose("TX004711");
     ASSERT_EQ(dialog->RowCount(kAxisList), 3);
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/probeview_main.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 
     module.Unplug();
     DeliverNotices();
     ASSERT_FALSE(dialog->Text(kStatusText).isEmpty());
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/probeview_gone.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "regmodel/config_file_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -160,9 +161,16 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-TEST_F(ReadConfigFileLinesTest, MissingFileOrDirectoryCannotBeOpened) {
-    EXPECT_EQ(ReadConfigFileLines(dir_ / "absent.cfg"), std::nullopt);
-    EXPECT_EQ(ReadConfigFileLines(dir_), std::nullopt);
+// Only a regular file can be a configuration file. None of these is waited for: a FIFO
+// without a writer would block the open, /dev/zero would be read for ever.
+TEST_F(ReadConfigFileLinesTest, WhatIsNoRegularFileIsNoConfigurationFile) {
+    const auto fifo = dir_ / "fifo.cfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path :
+         {dir_ / "absent.cfg", dir_, fifo, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(ReadConfigFileLines(path), std::nullopt);
+    }
 }
 
 // Lines with long remarks of differing lengths make lines and units straddle the reads.
@@ -181,24 +189,44 @@ TEST_F(ReadConfigFileLinesTest, LongLinesAcrossReads) {
     EXPECT_EQ(ReadConfigFileLines(path), expected);
 }
 
-TEST_F(ReadConfigFileLinesTest, MegabytesWithoutLineFeedReadAsOneShortLine) {
-    const auto path = dir_ / "huge.cfg";
-    {
-        std::ofstream out(path, std::ios::binary);
-        const Bytes head = Utf16Le(u"3F");
-        out.write(reinterpret_cast<const char*>(head.data()),
-                  static_cast<std::streamsize>(head.size()));
-        const std::string filler(1 << 16, 'z');  // units 0x7A7A, never a line feed
-        for (int i = 0; i < 128; ++i) {          // 8 MiB
-            out << filler;
-        }
-        out << 'q';  // and an odd byte count
-    }
-    const auto lines = ReadConfigFileLines(path);
+void WriteHeadAndFiller(const std::filesystem::path& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    const Bytes head = Utf16Le(u"3F");
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
+    // Units 0x7A7A, never a line feed.
+    out << std::string(size - head.size(), 'z');
+}
+
+// Up to the size limit a file without line feeds reads as one short line, an odd byte
+// count included; a file that goes on beyond it is no configuration file.
+TEST_F(ReadConfigFileLinesTest, AFileWithoutLineFeedsIsReadUpToTheSizeLimit) {
+    const auto within = dir_ / "within.cfg";
+    WriteHeadAndFiller(within, kConfigFileSizeLimit - 1);
+    const auto lines = ReadConfigFileLines(within);
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 1u);
     EXPECT_EQ(lines->front().size(), kConfigLineKeptUnits);
     EXPECT_EQ(lines->front().substr(0, 2), u"3F");
+
+    const auto beyond = dir_ / "beyond.cfg";
+    WriteHeadAndFiller(beyond, 8 * kConfigFileSizeLimit);
+    EXPECT_EQ(ReadConfigFileLines(beyond), std::nullopt);
+}
+
+// The limit counts only until the eleventh line is complete.
+TEST_F(ReadConfigFileLinesTest, ElevenLinesFollowedByMegabytesRead) {
+    const auto path = dir_ / "tail.cfg";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const Bytes lines = Utf16Le(u"01\n02\n03\n04\n05\n06\n07\n08\n09\n0A\n0B\n");
+        out.write(reinterpret_cast<const char*>(lines.data()),
+                  static_cast<std::streamsize>(lines.size()));
+        out << std::string(2 * kConfigFileSizeLimit, 'z');
+    }
+    const auto lines = ReadConfigFileLines(path);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->size(), 11u);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,6 +136,25 @@ TEST_F(RegwrightFileTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
     EXPECT_TRUE(prompts.messages()[0].text.contains("absent.cfg"));
     dialog->UpdateData(true);
     EXPECT_EQ(dialog->settings(), before);
+}
+
+// Neither is waited for: a FIFO without a writer would block the open, /dev/zero would be
+// read for ever, and the window would hang.
+TEST_F(RegwrightFileTest, AFifoOrADeviceIsReportedAsAFileThatCannotBeOpened) {
+    dialog->UpdateData(true);
+    const RegisterSettings before = dialog->settings();
+    const QString fifo = PathOf("fifo.cfg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        const std::size_t shown = prompts.messages().size();
+        prompts.QueueFile(path);
+        dialog->TriggerCommand(kOpenCommand);
+        ASSERT_EQ(prompts.messages().size(), shown + 1);
+        EXPECT_EQ(prompts.messages().back().text, kCannotOpenText.arg(path));
+        dialog->UpdateData(true);
+        EXPECT_EQ(dialog->settings(), before);
+    }
 }
 
 TEST_F(RegwrightFileTest, AnEmptyLineStopsTheLoadBeforeTheSettingsChange) {

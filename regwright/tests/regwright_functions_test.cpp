@@ -1,4 +1,5 @@
 #include "platform/ui/pictures.h"
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 #include "regwright/regwright_ids.h"
 #include "regwright/regwright_texts.h"
@@ -112,6 +113,8 @@ TEST_F(RegwrightFunctionsTest, Screenshots) {
     const QString directory = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/regwright_main.png"));
     EXPECT_TRUE(ui::SaveScreenshot(dialog->axisDialog(), directory + "/regwright_axis.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
+    EXPECT_EQ(ui::ClippedTexts(dialog->axisDialog()), QStringList());
 }
 
 }  // namespace

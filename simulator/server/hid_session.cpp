@@ -39,7 +39,7 @@ HidSession::~HidSession() = default;
 
 bool HidSession::Handles(std::string_view name) {
     for (const auto known : {verb::kList, verb::kFacts, verb::kOpen, verb::kWrite, verb::kRead,
-                             verb::kFlush, verb::kCancel}) {
+                             verb::kFlush, verb::kCancel, verb::kSerial}) {
         if (name == known) return true;
     }
     return false;
@@ -54,6 +54,7 @@ void HidSession::Handle(const Line& request, std::vector<Line>& answers) {
     if (name == verb::kOpen) return answers.push_back(Open(request));
     if (name == verb::kWrite) return answers.push_back(Write(request));
     if (name == verb::kFlush) return answers.push_back(Flush(request));
+    if (name == verb::kSerial) return answers.push_back(Serial(request));
 }
 
 Line HidSession::List(const Line& request) {
@@ -63,9 +64,10 @@ Line HidSession::List(const Line& request) {
 
 Line HidSession::Facts(const Line& request) {
     if (request.arguments.size() != 1) return Malformed(request);
-    const auto probe = host_.Open(request.arguments[0], hid::OpenMode::Query);
+    auto probe = host_.Open(request.arguments[0], hid::OpenMode::Query);
     const auto facts = FactsOf(*probe);
     if (!facts) return served::ErrorLine(request.sequence, "no such interface");
+    probe_ = std::move(probe);
     return served::OkLine(request.sequence, served::EncodeFacts(*facts));
 }
 
@@ -93,6 +95,14 @@ Line HidSession::Flush(const Line& request) {
     if (!request.arguments.empty()) return Malformed(request);
     if (!device_ || !device_->Flush()) return served::ErrorLine(request.sequence, "flush failed");
     return served::OkLine(request.sequence);
+}
+
+// Asked of the interface each time, so a handle of an unplugged module learns it has none.
+Line HidSession::Serial(const Line& request) {
+    if (!request.arguments.empty()) return Malformed(request);
+    hid::HidDevice* held = device_ ? device_.get() : probe_.get();
+    if (!held) return served::ErrorLine(request.sequence, "no interface is held");
+    return served::OkLine(request.sequence, {served::EncodeSerial(held->SerialNumber())});
 }
 
 void HidSession::Read(const Line& request, std::vector<Line>& answers) {

@@ -12,8 +12,8 @@
 
 namespace tiltrix::sim {
 
-// The HID side of one connection: the interfaces for everyone, and the one interface the
-// connection holds open for reading and writing.
+// The HID side of one connection: the interfaces for everyone, the one interface the
+// connection holds open for reading and writing, and the one it last asked FACTS of.
 class HidSession {
 public:
     explicit HidSession(hid::HidHost& host);
@@ -41,11 +41,14 @@ private:
     served::Line Open(const served::Line& request);
     served::Line Write(const served::Line& request);
     served::Line Flush(const served::Line& request);
+    served::Line Serial(const served::Line& request);
     void Read(const served::Line& request, std::vector<served::Line>& answers);
     void Cancel(const served::Line& request, std::vector<served::Line>& answers);
 
     hid::HidHost& host_;
     std::unique_ptr<hid::HidDevice> device_;
+    // The interface of the last FACTS, for a query handle that asks for its serial later.
+    std::unique_ptr<hid::HidDevice> probe_;
     std::deque<PendingRead> reads_;
 };
 

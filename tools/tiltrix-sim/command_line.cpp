@@ -1,6 +1,9 @@
 #include "tools/tiltrix-sim/command_line.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 
 #include "simulator/server/module_roster.h"
@@ -47,10 +50,26 @@ ParsedCommand Error(std::string error) {
     return parsed;
 }
 
-// Serial numbers travel as one token; anything else would arrive changed.
-ParsedCommand BadSerial(const std::string& serial) {
-    return Error("\"" + serial + "\" is no serial number: printable characters without spaces");
+// Serial numbers travel as one token; anything else would arrive changed. A serial the
+// server would refuse is refused here, with a word about its length rather than a quote
+// of it.
+std::optional<std::string> SerialMistake(const std::string& serial) {
+    if (!served::IsToken(serial)) {
+        return "\"" + serial + "\" is no serial number: printable characters without spaces";
+    }
+    if (serial.size() > sim::kMaxServedSerialLength) {
+        return "a serial number has at most " + std::to_string(sim::kMaxServedSerialLength) +
+               " characters; this one has " + std::to_string(serial.size());
+    }
+    return std::nullopt;
 }
+
+// Degrees beyond a full turn say nothing more, and far beyond it the sine has no value.
+constexpr double kLargestTiltDegrees = 360.0;
+
+constexpr std::string_view kFaultNames[] = {sim::kFaultNone, sim::kFaultNoAnswer, sim::kFaultSlow,
+                                            sim::kFaultSelfTestFail, sim::kFaultSelfTestPass};
+constexpr const char* kFaultChoices = "none, no-answer, slow MS, selftest-fail or selftest-pass";
 
 ParsedCommand Control(std::string_view name, std::vector<std::string> arguments,
                       ControlCommand::Output output = ControlCommand::Output::Nothing) {
@@ -78,7 +97,7 @@ ParsedCommand ParseServe(Words options, bool background) {
             serve.options.pointrix = true;
         } else if (option == kSerialOption && hasValue) {
             const std::string& serial = options[++i];
-            if (!served::IsToken(serial)) return BadSerial(serial);
+            if (const auto mistake = SerialMistake(serial)) return Error(*mistake);
             serve.options.serials.push_back(serial);
         } else if (option == kModulesOption && hasValue) {
             const auto count = served::DecodeNumber(options[++i], sim::kMaxServedModules);
@@ -107,7 +126,7 @@ ParsedCommand ParseAdd(Words options) {
             family = served::kPointrixFamilyToken;
         } else if (options[i] == kSerialOption && i + 1 < options.size()) {
             serial = options[++i];
-            if (!served::IsToken(serial)) return BadSerial(serial);
+            if (const auto mistake = SerialMistake(serial)) return Error(*mistake);
         } else {
             return Error("unexpected \"" + options[i] + "\"");
         }
@@ -127,6 +146,11 @@ ParsedCommand ParseVector(std::string_view command, Words arguments) {
     for (std::size_t i = 1; i <= numbers; ++i) {
         const auto value = served::DecodeReal(arguments[i]);
         if (!value) return Error("\"" + arguments[i] + "\" is not a number");
+        if (tilt && std::abs(*value) > kLargestTiltDegrees) {
+            return Error("\"" + arguments[i] + "\" is no tilt angle: -" +
+                         served::EncodeReal(kLargestTiltDegrees) + " to " +
+                         served::EncodeReal(kLargestTiltDegrees) + " degrees");
+        }
         values.push_back(*value);
     }
     std::vector<std::string> request{arguments[0]};
@@ -141,10 +165,20 @@ ParsedCommand ParseVector(std::string_view command, Words arguments) {
 
 ParsedCommand ParseFault(Words arguments) {
     if (arguments.size() < 2) return Error("fault takes a serial number and a fault");
-    const bool slow = arguments[1] == sim::kFaultSlow;
+    const std::string& fault = arguments[1];
+    if (std::find(std::begin(kFaultNames), std::end(kFaultNames), fault) == std::end(kFaultNames)) {
+        return Error("unknown fault \"" + fault + "\": " + kFaultChoices);
+    }
+    const bool slow = fault == sim::kFaultSlow;
+    const std::string delayRange = "0 to " + std::to_string(sim::kMaxAnswerDelay.count());
     if (arguments.size() != (slow ? 3u : 2u)) {
-        return Error(slow ? "slow takes the answer delay in milliseconds"
+        return Error(slow ? "slow takes the answer delay in milliseconds, " + delayRange
                           : "only slow takes a further argument");
+    }
+    if (slow && !served::DecodeNumber(arguments[2],
+                                      static_cast<std::uint64_t>(sim::kMaxAnswerDelay.count()))) {
+        return Error("\"" + arguments[2] + "\" is no answer delay: " + delayRange +
+                     " milliseconds");
     }
     return Control(verb::kFault, {arguments.begin(), arguments.end()});
 }
@@ -180,7 +214,9 @@ ParsedCommand ParseCommandLine(Words words) {
     const bool namesAModule = command == kPlug || command == kUnplug || command == kTilt ||
                               command == kGravity || command == kBias || command == kFault;
     if (!namesAModule) return Error("unknown command \"" + command + "\"");
-    if (!rest.empty() && !served::IsToken(rest[0])) return BadSerial(rest[0]);
+    if (!rest.empty()) {
+        if (const auto mistake = SerialMistake(rest[0])) return Error(*mistake);
+    }
     if (command == kPlug) return ParseSerialOnly(command, verb::kPlug, rest);
     if (command == kUnplug) return ParseSerialOnly(command, verb::kUnplug, rest);
     if (command == kFault) return ParseFault(rest);

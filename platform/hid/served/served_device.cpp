@@ -13,8 +13,10 @@ using Kind = ServedConnection::Answer::Kind;
 }  // namespace
 
 ServedDevice::ServedDevice(std::optional<served::InterfaceFacts> facts,
-                           std::unique_ptr<ServedConnection> connection)
-    : facts_(std::move(facts)), connection_(std::move(connection)) {}
+                           std::unique_ptr<ServedConnection> connection, bool transfers)
+    : facts_(std::move(facts)),
+      connection_(std::move(connection)),
+      transfers_(transfers && connection_) {}
 
 ServedDevice::~ServedDevice() = default;
 
@@ -26,12 +28,19 @@ std::optional<HidCaps> ServedDevice::Capabilities() {
     return facts_ ? std::optional(facts_->caps) : std::nullopt;
 }
 
+// Asked of the server each time, as a module would be asked: a handle of a module that
+// was unplugged since has no serial any more.
 std::optional<std::u16string> ServedDevice::SerialNumber() {
-    return facts_ ? facts_->serial : std::nullopt;
+    if (!facts_ || !connection_) return std::nullopt;
+    const auto answer =
+        connection_->Call(served::verb::kSerial, {}, served::DeadlineAfter(served::kAnswerMargin));
+    if (answer.kind != Kind::Ok || answer.values.size() != 1) return std::nullopt;
+    auto serial = served::DecodeSerial(answer.values[0]);
+    return serial ? std::move(*serial) : std::nullopt;
 }
 
 bool ServedDevice::Write(std::span<const std::uint8_t> report) {
-    if (!connection_) return false;
+    if (!transfers_) return false;
     const auto sent = report.first(std::min(report.size(), served::kMaxReportLength));
     const auto answer = connection_->Call(served::verb::kWrite, {served::EncodeBytes(sent)},
                                           served::DeadlineAfter(served::kAnswerMargin));
@@ -39,7 +48,7 @@ bool ServedDevice::Write(std::span<const std::uint8_t> report) {
 }
 
 ReadResult ServedDevice::Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
-    if (!connection_ || buffer.empty()) return {ReadStatus::Failed, 0};
+    if (!transfers_ || buffer.empty()) return {ReadStatus::Failed, 0};
     const auto wait = std::max(timeout, std::chrono::milliseconds::zero());
     // The server keeps the time limit; ours only bounds a server that does not.
     const auto limit = wait > std::chrono::milliseconds::max() - served::kAnswerMargin
@@ -61,14 +70,14 @@ ReadResult ServedDevice::Read(std::span<std::uint8_t> buffer, std::chrono::milli
 }
 
 bool ServedDevice::Flush() {
-    if (!connection_) return false;
+    if (!transfers_) return false;
     const auto answer =
         connection_->Call(served::verb::kFlush, {}, served::DeadlineAfter(served::kAnswerMargin));
     return answer.kind == Kind::Ok;
 }
 
 void ServedDevice::CancelPendingRead() {
-    if (connection_) connection_->CancelWaitingCalls();
+    if (transfers_) connection_->CancelWaitingCalls();
 }
 
 }  // namespace tiltrix::hid

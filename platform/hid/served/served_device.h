@@ -9,14 +9,16 @@
 
 namespace tiltrix::hid {
 
-// A handle on a served interface. Its facts are those the server gave at the open; a
-// read/write handle also has a connection of its own, on which the server keeps the
-// interface open with its own queue of input reports.
+// A handle on a served interface. Its facts are those the server gave at the open, but for
+// the serial, which the server is asked for each time. Every valid handle has a connection
+// of its own: on a read/write handle's the server keeps the interface open with its own
+// queue of input reports, on a query handle's it keeps the interface it was asked about.
 class ServedDevice final : public HidDevice {
 public:
-    // No facts: the open failed and the handle is invalid. No connection: query only.
+    // No facts: the open failed and the handle is invalid. Without `transfers` it is a
+    // query handle.
     ServedDevice(std::optional<served::InterfaceFacts> facts,
-                 std::unique_ptr<served::ServedConnection> connection);
+                 std::unique_ptr<served::ServedConnection> connection, bool transfers);
     ~ServedDevice() override;
 
     bool IsValid() const override { return facts_.has_value(); }
@@ -32,6 +34,7 @@ public:
 private:
     std::optional<served::InterfaceFacts> facts_;
     std::unique_ptr<served::ServedConnection> connection_;
+    bool transfers_;
 };
 
 }  // namespace tiltrix::hid

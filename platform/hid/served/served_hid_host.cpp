@@ -13,7 +13,7 @@ namespace {
 using served::ServedConnection;
 
 std::unique_ptr<HidDevice> InvalidDevice() {
-    return std::make_unique<ServedDevice>(std::nullopt, nullptr);
+    return std::make_unique<ServedDevice>(std::nullopt, nullptr, false);
 }
 
 }  // namespace
@@ -43,10 +43,8 @@ std::unique_ptr<HidDevice> ServedHidHost::Open(const InterfacePath& path, OpenMo
     if (answer.kind != ServedConnection::Answer::Kind::Ok) return InvalidDevice();
     auto facts = served::DecodeFacts(answer.values);
     if (!facts) return InvalidDevice();
-    // A query handle needs nothing more of the server; a read/write handle keeps the
-    // connection on which the server holds the interface open.
-    if (mode == OpenMode::Query) connection.reset();
-    return std::make_unique<ServedDevice>(std::move(facts), std::move(connection));
+    return std::make_unique<ServedDevice>(std::move(facts), std::move(connection),
+                                          mode == OpenMode::ReadWrite);
 }
 
 void ServedHidHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {

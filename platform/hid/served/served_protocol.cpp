@@ -12,6 +12,9 @@ constexpr std::size_t kHexDigitsPerUnit = 4;
 constexpr char kStandIn = '?';
 constexpr std::uint64_t kMaxId = std::numeric_limits<std::uint16_t>::max();
 constexpr std::uint64_t kMaxSequence = std::numeric_limits<std::uint32_t>::max();
+// Words enough for any reason; an ERR line with its verb and sequence stays far below
+// kMaxLineLength.
+constexpr std::size_t kMaxReasonLength = 1024;
 
 bool IsTokenCharacter(char c) {
     return c > ' ' && c <= '~';
@@ -44,6 +47,19 @@ std::vector<std::string_view> SplitTokens(std::string_view text) {
     }
 }
 
+struct StatusToken {
+    hid::ReadStatus status;
+    std::string_view token;
+};
+constexpr StatusToken kStatusTokens[] = {
+    {hid::ReadStatus::Ok, "ok"},
+    {hid::ReadStatus::TimedOut, "timeout"},
+    {hid::ReadStatus::Cancelled, "cancelled"},
+    {hid::ReadStatus::Failed, "failed"},
+};
+
+}  // namespace
+
 std::string EncodeSerial(const std::optional<std::u16string>& serial) {
     if (!serial || serial->empty()) return std::string(kNone);
     std::string token;
@@ -68,19 +84,6 @@ std::optional<std::optional<std::u16string>> DecodeSerial(std::string_view token
     }
     return serial;
 }
-
-struct StatusToken {
-    hid::ReadStatus status;
-    std::string_view token;
-};
-constexpr StatusToken kStatusTokens[] = {
-    {hid::ReadStatus::Ok, "ok"},
-    {hid::ReadStatus::TimedOut, "timeout"},
-    {hid::ReadStatus::Cancelled, "cancelled"},
-    {hid::ReadStatus::Failed, "failed"},
-};
-
-}  // namespace
 
 bool IsToken(std::string_view text) {
     if (text.empty()) return false;
@@ -117,6 +120,8 @@ Line OkLine(std::uint32_t sequence, std::vector<std::string> results) {
 
 Line ErrorLine(std::uint32_t sequence, std::string_view reason) {
     Line line{std::string(verb::kError), sequence, {}};
+    // A reason may quote its request, which can be nearly a whole line long by itself.
+    reason = reason.substr(0, kMaxReasonLength);
     std::string word;
     for (char c : reason) {
         if (IsTokenCharacter(c)) {

@@ -20,6 +20,9 @@
 //   READ <seq> <timeout ms> <max len> OK <seq> ok <report hex>
 //                                     OK <seq> timeout | cancelled | failed
 //   FLUSH <seq>                       OK <seq>
+//   SERIAL <seq>                      OK <seq> <serial>, asked of the interface itself: of
+//                                     the one opened, else of the last FACTS' one ("-" once
+//                                     it is gone)
 //   CANCEL <seq of a READ>            the READ answers "cancelled" if it still waits
 // Device changes:
 //   WATCH <seq>                       OK <seq> <interface count>, then once per plug or
@@ -63,6 +66,7 @@ inline constexpr std::string_view kRead = "READ";
 inline constexpr std::string_view kFlush = "FLUSH";
 inline constexpr std::string_view kCancel = "CANCEL";
 inline constexpr std::string_view kWatch = "WATCH";
+inline constexpr std::string_view kSerial = "SERIAL";
 
 inline constexpr std::string_view kAdd = "ADD";
 inline constexpr std::string_view kModules = "MODULES";
@@ -125,6 +129,10 @@ std::optional<std::uint64_t> DecodeNumber(std::string_view token, std::uint64_t 
 std::string EncodeReal(double value);
 // Finite values only.
 std::optional<double> DecodeReal(std::string_view token);
+
+// A serial number as one token; nothing inside when the interface has none.
+std::string EncodeSerial(const std::optional<std::u16string>& serial);
+std::optional<std::optional<std::u16string>> DecodeSerial(std::string_view token);
 
 // What a tool learns of an interface when it opens it.
 struct InterfaceFacts {

@@ -70,6 +70,46 @@ TEST_F(DeviceChangeTest, WithoutUdevOtherNodesAreIgnored) {
     EXPECT_FALSE(Readable(host->DeviceChangeDescriptor()));
 }
 
+// A memory stick is a device change as much as a module is: its node under bus/usb counts,
+// once as it comes and once as it goes, and it lists no interface.
+TEST_F(DeviceChangeTest, WithoutUdevAUsbDeviceOfAnyClassIsNoticed) {
+    tree_.AddUsbDeviceNode(1, 1);  // the root hub, there before the tool starts
+    const auto host = CountingHost();
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 0);
+
+    tree_.AddUsbDeviceNode(1, 7);
+    EXPECT_TRUE(Readable(host->DeviceChangeDescriptor()));
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 1);
+    EXPECT_TRUE(host->EnumerateInterfaces().empty());
+
+    tree_.RemoveUsbDeviceNode(1, 7);
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 2);
+    EXPECT_FALSE(Readable(host->DeviceChangeDescriptor()));
+}
+
+// A bus (or the whole bus tree) that appears after the start is watched from then on; the
+// device that came with it counts as one arrival.
+TEST_F(DeviceChangeTest, WithoutUdevABusThatAppearsLaterIsWatched) {
+    const auto host = CountingHost();
+    tree_.AddUsbDeviceNode(2, 1);
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 1);
+
+    tree_.AddUsbDeviceNode(2, 4);
+    tree_.AddUsbDeviceNode(3, 1);
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 3);
+
+    tree_.RemoveUsbDeviceNode(2, 4);
+    tree_.RemoveUsbDeviceNode(3, 1);
+    std::filesystem::remove(tree_.DevRoot() / "bus/usb/003");
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices_, 5);
+}
+
 TEST_F(DeviceChangeTest, NoticesWithoutACallbackAreDropped) {
     HidrawHost host(tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot());
     Touch("hidraw5");

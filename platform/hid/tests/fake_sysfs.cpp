@@ -105,6 +105,18 @@ void FakeSysfs::LinkDeviceNode(int hidrawNumber, const fs::path& target) {
     fs::create_symlink(target, node);
 }
 
+fs::path FakeSysfs::AddUsbDeviceNode(int bus, int device) {
+    const fs::path directory = devRoot_ / "bus/usb" / Format("%03d", bus);
+    fs::create_directories(directory);
+    const fs::path node = directory / Format("%03d", device);
+    WriteFile(node, "");
+    return node;
+}
+
+void FakeSysfs::RemoveUsbDeviceNode(int bus, int device) {
+    fs::remove(devRoot_ / "bus/usb" / Format("%03d", bus) / Format("%03d", device));
+}
+
 void FakeSysfs::MarkUdevRunning() {
     fs::create_directories(runRoot_ / "udev");
     WriteFile(runRoot_ / "udev/control", "");

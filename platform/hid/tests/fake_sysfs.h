@@ -39,6 +39,10 @@ public:
     void RemoveSysfsEntry(int hidrawNumber);
     // Makes the device node a link to `target`, e.g. a pseudo-terminal.
     void LinkDeviceNode(int hidrawNumber, const std::filesystem::path& target);
+    // The node the kernel makes in the dev directory for a USB device of any class, with
+    // the bus's directory when it is the first on that bus; returns the node's path.
+    std::filesystem::path AddUsbDeviceNode(int bus, int device);
+    void RemoveUsbDeviceNode(int bus, int device);
     // Makes the tree look as if udevd ran.
     void MarkUdevRunning();
 

@@ -101,6 +101,58 @@ TEST_F(HidrawEnumerationTest, UnpluggedInterfaceDropsOutAndGivesInvalidQueryHand
     EXPECT_FALSE(device->SerialNumber());
 }
 
+// A handle answers for the device it was opened on: once that is gone, so is its serial,
+// even when a replugged module takes the node's name again.
+TEST_F(HidrawEnumerationTest, HandlesOfAGoneDeviceReadNoSerial) {
+    const auto query = host_.Open(Node(1), OpenMode::Query);
+    const auto readWrite = host_.Open(Node(1), OpenMode::ReadWrite);
+    ASSERT_TRUE(readWrite->IsValid());
+    ASSERT_EQ(query->SerialNumber(), u"TX-0001");
+    ASSERT_EQ(readWrite->SerialNumber(), u"TX-0001");
+
+    tree_.RemoveSysfsEntry(1);
+    EXPECT_EQ(query->SerialNumber(), std::nullopt);
+    EXPECT_EQ(readWrite->SerialNumber(), std::nullopt);
+
+    tree_.AddInterface(
+        {"1-3", 1, 1, kVendor, kProduct, "TX-0001", test_support::VendorReportDescriptor(8, 8)});
+    EXPECT_EQ(query->SerialNumber(), std::nullopt);
+    EXPECT_EQ(readWrite->SerialNumber(), std::nullopt);
+    EXPECT_EQ(host_.Open(Node(1), OpenMode::Query)->SerialNumber(), u"TX-0001");
+}
+
+struct DescriptorCase {
+    const char* name;
+    std::vector<std::uint8_t> descriptor;
+    bool served;
+};
+
+class ClaimedReportLengths : public ::testing::TestWithParam<DescriptorCase> {};
+
+// A descriptor may claim any length; a device claiming more than a node ever moves is
+// neither listed nor opened, so no read has to make room for its claim.
+TEST_P(ClaimedReportLengths, BeyondTheLargestReportAreRefused) {
+    test_support::FakeSysfs tree;
+    const std::string node =
+        tree.AddInterface({"1-1", 1, 1, kVendor, kProduct, "TX-0001", GetParam().descriptor});
+    HidrawHost host(tree.SysRoot(), tree.DevRoot(), tree.RunRoot());
+    const std::vector<std::string> listed =
+        GetParam().served ? std::vector<std::string>{node} : std::vector<std::string>{};
+    EXPECT_EQ(host.EnumerateInterfaces(), listed);
+    EXPECT_EQ(host.Open(node, OpenMode::Query)->IsValid(), GetParam().served);
+    EXPECT_EQ(host.Open(node, OpenMode::ReadWrite)->IsValid(), GetParam().served);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, ClaimedReportLengths,
+    ::testing::Values(
+        DescriptorCase{"BothAtTheLargest", test_support::VendorReportDescriptor(4095, 4095), true},
+        DescriptorCase{"InputOneBeyond", test_support::VendorReportDescriptor(4096, 8), false},
+        DescriptorCase{"OutputOneBeyond", test_support::VendorReportDescriptor(8, 4096), false},
+        // Report size 8, a four-byte report count of 0x049D0000: 77 MB a report.
+        DescriptorCase{"HugeCount", {0x75, 0x08, 0x97, 0x00, 0x00, 0x9d, 0x04, 0x81, 0x63}, false}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 TEST(HidrawEnumerationEmpty, NoHidrawClassGivesNoInterfaces) {
     const std::filesystem::path nowhere = std::filesystem::temp_directory_path() / "no-such-sysfs";
     HidrawHost host(nowhere, nowhere, nowhere);

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include "platform/ui/pictures.h"
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/tests/test_dialog.h"
 
 namespace tiltrix::ui {
@@ -34,6 +35,33 @@ protected:
     TestServices services;
     TestDialog dialog{services};
 };
+
+TEST_F(DialogControlsTest, TextsWiderThanTheirControlAreFound) {
+    EXPECT_EQ(ClippedTexts(dialog), QStringList());
+    dialog.SetText(kTitle, QString(200, QLatin1Char('W')));
+    const QStringList clipped = ClippedTexts(dialog);
+    ASSERT_EQ(clipped.size(), 1);
+    EXPECT_TRUE(clipped.front().startsWith(QString(200, QLatin1Char('W')) + ": "));
+}
+
+TEST_F(DialogControlsTest, FramesAreThinBlackRectangles) {
+    QFrame* frame = nullptr;
+    for (auto* candidate : dialog.findChildren<QFrame*>()) {
+        if (candidate->metaObject() == &QFrame::staticMetaObject &&
+            candidate->frameShape() == QFrame::Box) {
+            frame = candidate;
+        }
+    }
+    ASSERT_NE(frame, nullptr);
+    const QImage drawn = frame->grab().toImage();
+    ASSERT_GT(drawn.width(), 4);
+    const int middle = drawn.height() / 2;
+    EXPECT_EQ(drawn.pixelColor(0, middle), QColor(Qt::black));
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 1, middle), QColor(Qt::black));
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 0), QColor(Qt::black));
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() - 1), QColor(Qt::black));
+    EXPECT_NE(drawn.pixelColor(1, middle), QColor(Qt::black)) << "one pixel wide";
+}
 
 TEST_F(DialogControlsTest, EveryKindIsBuiltFromItsRow) {
     EXPECT_EQ(As<QLabel>(kTitle)->text(), "Module status");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -112,6 +114,23 @@ TEST_F(DialogListsTest, SelectionChangeReportsOnlyTheUsersChanges) {
     QTest::keyClick(dialog.Control(kLogList), Qt::Key_Down);
     EXPECT_EQ(modeChanges, 1);
     EXPECT_EQ(logChanges, 1);
+}
+
+// A tool reads its module again when the user picks the entry the list already shows.
+TEST_F(DialogListsTest, ChoosingTheEntryAlreadyShownIsAChoiceToo) {
+    int changes = 0;
+    dialog.OnSelectionChange(kModeList, [&] { ++changes; });
+    auto* combo = qobject_cast<QComboBox*>(dialog.Control(kModeList));
+    ASSERT_NE(combo, nullptr);
+    dialog.SetCurSel(kModeList, 1);
+    dialog.show();
+
+    combo->showPopup();
+    QAbstractItemView* popup = combo->view();
+    const QRect shown = popup->visualRect(popup->model()->index(1, 0));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, shown.center());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dialog.CurSel(kModeList), 1);
 }
 
 TEST_F(DialogListsTest, ListViewHoldsColumnsRowsAndCells) {

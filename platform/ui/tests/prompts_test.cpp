@@ -128,10 +128,17 @@ TEST(QtPromptsTest, SaveDialogOffersOneFilterAddsTheExtensionAndConfirmsOverwrit
 
     WhenOpen<QFileDialog>([](QFileDialog& dialog) {
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
         dialog.reject();
     });
     EXPECT_EQ(prompts.AskFile(nullptr, FileDialogRequest()), std::nullopt) << "cancelled";
+
+    // The tool, not the dialog, tells the user that a file cannot be opened.
+    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(folder.path());
+        dialog.selectFile(folder.filePath("missing.cfg"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(prompts.AskFile(nullptr, FileDialogRequest()), folder.filePath("missing.cfg"));
 }
 
 }  // namespace

@@ -119,6 +119,9 @@ TEST_F(ServedModulesTest, EepromOutlivesSoftResetAndTheClient) {
 TEST_F(ServedModulesTest, UnplugFromAnotherProcessIsNoticedAndEndsTheHandles) {
     StartServer();
     ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    const auto probe = host->Open(host->EnumerateInterfaces().at(1), hid::OpenMode::Query);
+    ASSERT_EQ(probe->SerialNumber(), u"TX000001");
+    ASSERT_EQ(module.SpecialMode()->SerialNumber(), u"TX000001");
 
     ExpectTool({"unplug", kFirstSerial});
     ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
@@ -128,10 +131,14 @@ TEST_F(ServedModulesTest, UnplugFromAnotherProcessIsNoticedAndEndsTheHandles) {
     EXPECT_FALSE(WriteRegister(module, kRegwrightExchange, 0x0B, 1));
     EXPECT_EQ(module.SpecialMode()->Read(buffer, milliseconds(2000)).status,
               hid::ReadStatus::Failed);
+    EXPECT_EQ(module.SpecialMode()->SerialNumber(), std::nullopt);
+    EXPECT_EQ(probe->SerialNumber(), std::nullopt);
 
     ExpectTool({"plug", kFirstSerial});
     ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 1; }));
     EXPECT_FALSE(module.SpecialMode()->Write(ReadRequest(0x00))) << "handles of before stay dead";
+    EXPECT_EQ(module.SpecialMode()->SerialNumber(), std::nullopt);
+    EXPECT_EQ(probe->SerialNumber(), std::nullopt);
     module.Drop();
     ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
     EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x00), 0x02) << "the chip id";
@@ -332,7 +339,14 @@ TEST_F(ServedModulesTest, CommandLineMistakesAndRefusalsFailWithAReason) {
         {{"unplug", ""}, 2, "no serial number"},
         {{"plug", "NOPE"}, 1, "no module with serial number NOPE"},
         {{"add", "--serial", kFirstSerial}, 1, "exists already"},
-        {{"fault", kFirstSerial, "sideways"}, 1, "unknown fault"},
+        {{"fault", kFirstSerial, "sideways"}, 2, "unknown fault \"sideways\""},
+        {{"fault", kFirstSerial, "no answer"}, 2, "unknown fault \"no answer\": none, no-answer"},
+        {{"fault", kFirstSerial, "slow", "abc"}, 2, "\"abc\" is no answer delay: 0 to 60000"},
+        {{"fault", kFirstSerial, "slow", "60001"}, 2, "is no answer delay"},
+        {{"plug", std::string(16350, 'S')}, 2, "at most 31 characters; this one has 16350"},
+        {{"start", "--serial", std::string(32, 'S')}, 2, "at most 31 characters"},
+        {{"tilt", kFirstSerial, "0", "6e307"}, 2, "\"6e307\" is no tilt angle: -360 to 360"},
+        {{"tilt", kFirstSerial, "nan", "0"}, 2, "not a number"},
         {{"gravity", kFirstSerial, "0", "0", "99"}, 1, "limited"},
     };
     for (const auto& mistake : mistakes) {

@@ -96,6 +96,18 @@ TEST(ErrorLines, CarryTheReasonAsWords) {
     EXPECT_EQ(ErrorReason(line), "a simulator is already running");
 }
 
+// A request can be nearly a line long; a reason that quotes it must still make a line the
+// client can take, or the client hears no answer at all.
+TEST(ErrorLines, QuotingALongRequestStillFitsALine) {
+    const std::string serial(kMaxLineLength - 20, 'S');
+    const Line line = ErrorLine(4294967295u, "no module with serial number " + serial);
+    const std::string text = EncodeLine(line);
+    ASSERT_LE(text.size(), kMaxLineLength + 1);
+    const auto decoded = DecodeLine(std::string_view(text).substr(0, text.size() - 1));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(ErrorReason(*decoded).starts_with("no module with serial number SSS"));
+}
+
 TEST(LineFraming, CutsAStreamIntoLinesWhateverTheChunks) {
     LineFramer framer;
     framer.Append("LIST 1\nOK 1 sim");

@@ -130,8 +130,9 @@ TEST_F(SilentServerTest, TransfersOnAnOpenHandleGiveUpAndStayFailed) {
     ASSERT_TRUE(server.Listening());
     auto device = host.Open(kServedSpecialMode, hid::OpenMode::ReadWrite);
     ASSERT_TRUE(device->IsValid());
-    EXPECT_EQ(device->SerialNumber(), u"TX000001");
 
+    // The serial is asked of the server like everything else, so it gives up too.
+    EXPECT_EQ(WithinBound([&] { return device->SerialNumber(); }), std::nullopt);
     EXPECT_EQ(WithinBound([&] { return device->Read(buffer, milliseconds(100)); }).status,
               hid::ReadStatus::Failed);
     EXPECT_FALSE(WithinBound([&] { return device->Write(buffer); }));

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QIcon>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "calibration/gain_dlg.h"
+#include "calibration/gain_setting.h"
+#include "modulelink/accel_sample.h"
+#include "modulelink/module_device.h"
+#include "platform/ui/dialog.h"
+
+namespace tiltrix::calibration {
+
+// The offset and gain calibration window: the first module found, its offsets, its live
+// acceleration, "Zero" for the auto adjustment and "Manual Gain".
+class CCalibrationDlg : public ui::Dialog {
+public:
+    explicit CCalibrationDlg(ui::DialogServices& services, QWidget* parent = nullptr);
+    ~CCalibrationDlg() override;
+
+    bool OnInitDialog() override;
+    void OnDeviceChange() override;
+    void OnTimer(int timerId) override;
+    std::optional<QColor> ControlTextColor(int controlId) const override;
+    // The close box (and Escape) end the window through Cancel.
+    void OnCancel() override;
+
+    void OnZero();
+    void OnClose();
+    void OnExit();
+    void OnManualGain();
+
+    const ModuleDevice& module() const { return m_Module; }
+    CGainDlg& gainDialog() { return *m_GainDlg; }
+    int deviceOk() const { return m_bDeviceOk; }
+
+private:
+    // The module.
+    void ShowNoModule();
+    void FindAndShowModule();
+    void TakeModule();
+    bool SaveRangeBandwidth();
+    void GiveModuleBack();
+
+    // What the window shows of it.
+    bool RefreshOffsetList();
+    // The reading shown; nothing when the module did not give one.
+    std::optional<AccelSample> RefreshAccValues();
+    void ShowAccValues(const QString& x, const QString& y, const QString& z);
+    void SetDeviceOk(int deviceOk);
+
+    // The auto adjustment and the gains.
+    enum class AxisEnd { OnTarget, OffTarget, NotSettled, Silent };
+    void RunAdjustment();
+    AxisEnd ZeroAxis(std::size_t axis);
+    bool WriteControl(std::uint8_t value);
+    void ApplyGains(const AxisGains& oldGains, const AxisGains& newGains);
+
+    QIcon m_hIcon;
+    ModuleDevice m_Module;
+    int m_bDeviceOk = 0;
+    // Register 0x14 as the module had it before the tool set it: what closing puts back.
+    std::uint8_t m_SavedRangeBandwidth = 0;
+    // Whose value m_SavedRangeBandwidth is: a notice about another device finds the same
+    // module again, which by then holds the tool's own setting.
+    bool m_bRangeBandwidthSaved = false;
+    std::u16string m_strSavedFamily;
+    std::u16string m_strSavedSerial;
+    std::unique_ptr<CGainDlg> m_GainDlg;
+};
+
+}  // namespace tiltrix::calibration

@@ -1,0 +1,89 @@
+// The module the tool holds: finding it, setting it up for calibration, giving it back.
+#include "calibration/calibration_dlg.h"
+#include "calibration/calibration_ids.h"
+#include "calibration/calibration_registers.h"
+#include "calibration/calibration_texts.h"
+#include "calibration/offset_adjustment.h"
+#include "modulelink/discovery.h"
+#include "modulelink/register_access.h"
+#include "regmodel/config_registers.h"
+
+namespace tiltrix::calibration {
+namespace {
+
+constexpr std::chrono::milliseconds kAfterRangeBandwidth{50};
+constexpr std::chrono::milliseconds kAfterOffsetList{100};
+
+}  // namespace
+
+void CCalibrationDlg::OnDeviceChange() {
+    DeleteAllRows(kOffsetList);
+    ShowNoModule();
+    FindAndShowModule();
+    FlushAnswers(m_Module);
+    if (!m_Module.m_bFound) return;
+    TakeModule();
+    Sleep(kAfterOffsetList);
+    SetTimer(kAccTimerId, kAccPeriod);
+}
+
+void CCalibrationDlg::ShowNoModule() {
+    SetDeviceOk(0);
+    // Closes its handles and forgets family, serial and found state alike.
+    m_Module = ModuleDevice{};
+    SetText(kFamilyText, kNoDeviceText);
+    SetText(kSerialText, kNoSerialText);
+    ShowAccValues(kStartAccText, kStartAccText, kStartAccText);
+    EnableMenuItem(kManualGainCommand, false);
+}
+
+void CCalibrationDlg::FindAndShowModule() {
+    if (!FindModule(services().hidHost, m_Module, kCalibrationDiscovery)) return;
+    SetText(kFamilyText, QString::fromStdU16String(m_Module.m_strFamily));
+    SetText(kSerialText, kSerialFormat.arg(QString::fromStdU16String(m_Module.m_strSerial)));
+    SetDeviceOk(1);
+    EnableMenuItem(kManualGainCommand, true);
+}
+
+// Range +/-2 g and 50 Hz while the tool holds the module; the offsets on show.
+void CCalibrationDlg::TakeModule() {
+    if (!SaveRangeBandwidth()) return;
+    if (!WriteRegister(m_Module, kCalibrationExchange, kRangeBandwidthRegister,
+                       kCalibrationRangeBandwidth)) {
+        return;
+    }
+    Sleep(kAfterRangeBandwidth);
+    RefreshOffsetList();
+}
+
+// Only a module newly found is asked: the one already held has the tool's setting by now.
+bool CCalibrationDlg::SaveRangeBandwidth() {
+    if (m_bRangeBandwidthSaved && m_Module.m_strFamily == m_strSavedFamily &&
+        m_Module.m_strSerial == m_strSavedSerial) {
+        return true;
+    }
+    const auto value = TryReadRegister(m_Module, kCalibrationExchange, kRangeBandwidthRegister);
+    m_bRangeBandwidthSaved = value.has_value();
+    if (!value) return false;
+    m_SavedRangeBandwidth = *value;
+    m_strSavedFamily = m_Module.m_strFamily;
+    m_strSavedSerial = m_Module.m_strSerial;
+    return true;
+}
+
+// A value that was never read is never written back.
+void CCalibrationDlg::GiveModuleBack() {
+    if (!m_Module.m_bFound) return;
+    if (m_bRangeBandwidthSaved && !WriteRegister(m_Module, kCalibrationExchange,
+                                                 kRangeBandwidthRegister, m_SavedRangeBandwidth)) {
+        return;
+    }
+    EndSpecialMode(m_Module, kCalibrationExchange);
+}
+
+void CCalibrationDlg::SetDeviceOk(int deviceOk) {
+    m_bDeviceOk = deviceOk;
+    Redraw(kFamilyText);
+}
+
+}  // namespace tiltrix::calibration

@@ -1,0 +1,62 @@
+// The offset list and the live acceleration.
+#include "calibration/calibration_dlg.h"
+#include "calibration/calibration_ids.h"
+#include "calibration/calibration_registers.h"
+#include "calibration/calibration_texts.h"
+#include "calibration/offset_adjustment.h"
+#include "modulelink/accel_sample.h"
+#include "modulelink/register_access.h"
+#include "modulelink/sensor_protocol.h"
+
+namespace tiltrix::calibration {
+
+void CCalibrationDlg::OnTimer(int timerId) {
+    RefreshAccValues();
+    ui::Dialog::OnTimer(timerId);
+}
+
+// Stops at the first read that fails, keeping the rows of the axes read in full.
+bool CCalibrationDlg::RefreshOffsetList() {
+    DeleteAllRows(kOffsetList);
+    if (!WriteControl(kControlEepromWriteEnable)) return false;
+    for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
+        const AxisRow& row = kAxisTable[axis];
+        const auto low = TryReadRegister(m_Module, kCalibrationExchange, row.gainOffsetRegister);
+        if (!low) return false;
+        const auto high = TryReadRegister(m_Module, kCalibrationExchange, row.offsetHighRegister);
+        if (!high) return false;
+        const unsigned offset = OffsetBits(*low, *high);
+        const int index = InsertRow(kOffsetList, static_cast<int>(axis), QChar(row.letter));
+        SetCellText(kOffsetList, index, kOffsetColumn, QString::asprintf(kOffsetHexFormat, offset));
+        SetCellText(kOffsetList, index, kOutputColumn,
+                    QString::asprintf(kOffsetDecimalFormat, static_cast<int>(offset)));
+    }
+    return WriteControl(kControlEepromWriteDisable);
+}
+
+// A module that does not answer costs one answer time limit, not six.
+std::optional<AccelSample> CCalibrationDlg::RefreshAccValues() {
+    FlushAnswers(m_Module);
+    const auto sample =
+        TryReadRegisterSample(m_Module, kCalibrationExchange, AxisReadOrder::LowFirst);
+    if (!sample) {
+        ShowAccValues(kNoReadingText, kNoReadingText, kNoReadingText);
+        return std::nullopt;
+    }
+    ShowAccValues(QString::asprintf(kAccFormat, sample->x),
+                  QString::asprintf(kAccFormat, sample->y),
+                  QString::asprintf(kAccFormat, sample->z));
+    return sample;
+}
+
+void CCalibrationDlg::ShowAccValues(const QString& x, const QString& y, const QString& z) {
+    SetText(kAccXText, x);
+    SetText(kAccYText, y);
+    SetText(kAccZText, z);
+}
+
+bool CCalibrationDlg::WriteControl(std::uint8_t value) {
+    return WriteRegister(m_Module, kCalibrationExchange, kControlRegister, value);
+}
+
+}  // namespace tiltrix::calibration

@@ -1,0 +1,80 @@
+// "Zero": the auto adjustment of the three offsets.
+#include <QStringList>
+
+#include "calibration/calibration_dlg.h"
+#include "calibration/calibration_ids.h"
+#include "calibration/calibration_registers.h"
+#include "calibration/calibration_texts.h"
+#include "calibration/offset_adjustment.h"
+#include "modulelink/sensor_protocol.h"
+
+namespace tiltrix::calibration {
+
+void CCalibrationDlg::OnZero() {
+    if (!m_Module.m_bFound) {
+        MessageBox(kZeroWithoutModuleText, kCaption, ui::MessageButtons::Ok,
+                   ui::MessageIcon::Warning);
+        return;
+    }
+    KillTimer(kAccTimerId);
+    if (MessageBox(kWarningText, kWarningCaption, ui::MessageButtons::OkCancel,
+                   ui::MessageIcon::Question) == ui::PromptAnswer::Ok) {
+        RunAdjustment();
+    }
+    SetTimer(kAccTimerId, kAccPeriod);
+}
+
+namespace {
+
+// The single correction from far above can leave an axis 5 to 7 counts off, which one more
+// pass takes away; a third is for a reading that noise pushed over the edge.
+constexpr int kPassesPerAxis = 3;
+
+int CountsOf(const AccelSample& sample, std::size_t axis) {
+    return axis == 0 ? sample.x : axis == 1 ? sample.y : sample.z;
+}
+
+}  // namespace
+
+CCalibrationDlg::AxisEnd CCalibrationDlg::ZeroAxis(std::size_t axis) {
+    const AxisRow& row = kAxisTable[axis];
+    for (int pass = 0; pass < kPassesPerAxis; ++pass) {
+        const AxisOutcome outcome = AdjustAxis(m_Module, services().clock, row);
+        if (outcome == AxisOutcome::ModuleSilent) return AxisEnd::Silent;
+        const auto sample = RefreshAccValues();
+        if (!sample) return AxisEnd::Silent;
+        if (outcome == AxisOutcome::NotSettled) return AxisEnd::NotSettled;
+        if (OnTarget(CountsOf(*sample, axis), row.target)) return AxisEnd::OnTarget;
+    }
+    return AxisEnd::OffTarget;
+}
+
+// X, Y and Z in turn, the acceleration shown after each. The first exchange that fails ends
+// the whole adjustment; an axis that does not settle keeps its old EEPROM cells and the
+// others go on. Whatever went wrong is told once, at the end.
+void CCalibrationDlg::RunAdjustment() {
+    QStringList unsettled;
+    QStringList offTarget;
+    bool answering = WriteControl(kControlEepromWriteEnable);
+    for (std::size_t axis = 0; axis < kAxisCount && answering; ++axis) {
+        const AxisEnd end = ZeroAxis(axis);
+        const QChar letter(kAxisTable[axis].letter);
+        if (end == AxisEnd::NotSettled) unsettled.append(letter);
+        if (end == AxisEnd::OffTarget) offTarget.append(letter);
+        answering = end != AxisEnd::Silent;
+    }
+    answering = answering && RefreshOffsetList() && WriteControl(kControlEepromWriteDisable);
+
+    QStringList problems;
+    const QString separator = QStringLiteral(", ");
+    if (!unsettled.isEmpty())
+        problems.append(kNotSettledText.arg(unsettled.join(separator)).arg(kMaxMeasurements));
+    if (!offTarget.isEmpty()) problems.append(kOffTargetText.arg(offTarget.join(separator)));
+    if (!answering) problems.append(kModuleSilentText);
+    if (!problems.isEmpty()) {
+        MessageBox(problems.join(QStringLiteral("\n\n")), kCaption, ui::MessageButtons::Ok,
+                   ui::MessageIcon::Warning);
+    }
+}
+
+}  // namespace tiltrix::calibration

@@ -1,0 +1,99 @@
+#include "inclino/inclino_dlg.h"
+
+#include "inclino/inclino_ids.h"
+#include "inclino/inclino_tables.h"
+#include "inclino/inclino_texts.h"
+#include "inclino/orientation_pictures.h"
+#include "modulelink/discovery.h"
+#include "modulelink/register_access.h"
+#include "platform/ui/cell_height_font.h"
+#include "platform/ui/pictures.h"
+
+namespace tiltrix::inclino {
+
+CInclinoDlg::CInclinoDlg(ui::DialogServices& services, QWidget* parent)
+    : ui::Dialog(MainDialogSpec(), services, parent),
+      m_hIcon(ui::ToolIcon(kToolName)),
+      m_Limits(services, this) {
+    OnCommand(ui::kIdCancel, [this] { OnClose(); });
+    OnCommand(kExitCommand, [this] { OnExit(); });
+    OnCommand(kLimitsCommand, [this] { OnLimits(); });
+    OnCommand(kSaveConfigCommand, [this] { OnSaveConfig(); });
+    OnCommand(kLoadConfigCommand, [this] { OnLoadConfig(); });
+}
+
+CInclinoDlg::~CInclinoDlg() = default;
+
+bool CInclinoDlg::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    setWindowIcon(m_hIcon);
+    SetMenu(MainMenuSpec());
+    SetPicture(kLogoPicture, ui::LogoPicture(kLogoWidth, kLogoHeight));
+    SetPicture(kOrientationPicture, FaceUpPicture());
+
+    m_Font = ui::CellHeightFont(kReadingFontFace, kReadingFontCellHeight);
+    for (int control : {kXCountText, kYCountText, kZCountText, kXAngleText, kYAngleText, kXLabel,
+                        kYLabel, kZLabel}) {
+        SetControlFont(control, m_Font);
+    }
+
+    ReceiveDeviceChanges();
+    ShowNoModule();
+    FindAndShowModule();
+    return true;
+}
+
+// The value texts keep what they show: only the device lines tell that the module went.
+void CInclinoDlg::OnDeviceChange() {
+    KillTimer(kTiltTimerId);
+    m_Module.Drop();
+    ShowNoModule();
+    FindAndShowModule();
+}
+
+void CInclinoDlg::ShowNoModule() {
+    m_Module.m_bFound = false;
+    SetText(kDeviceText, kNoDeviceText);
+    SetText(kSerialText, kNoSerialText);
+    Redraw(kDeviceText);
+}
+
+// With several modules attached, the one whose two interfaces come first is taken, and
+// its family and serial are the ones shown.
+void CInclinoDlg::FindAndShowModule() {
+    m_LastUnansweredTick.reset();
+    if (!FindModule(services().hidHost, m_Module, kInclinoDiscovery)) return;
+    SetText(kDeviceText, QString::fromStdU16String(m_Module.m_strFamily));
+    SetText(kSerialText, QString::fromStdU16String(m_Module.m_strSerial));
+    Redraw(kDeviceText);
+    SetTimer(kTiltTimerId, kTiltPeriod);
+}
+
+std::optional<QColor> CInclinoDlg::ControlTextColor(int controlId) const {
+    if (controlId != kDeviceText) return std::nullopt;
+    return m_Module.m_bFound ? kDeviceFoundColour : kNoDeviceColour;
+}
+
+// The end report is not answered in this tool's form, so it costs no wait even when the
+// module has gone silent.
+void CInclinoDlg::EndModuleSession() {
+    KillTimer(kTiltTimerId);
+    if (m_Module.m_bFound) {
+        EndSpecialMode(m_Module, kInclinoExchange);
+        if (hid::HidDevice* special = m_Module.SpecialMode()) special->CancelPendingRead();
+    }
+    m_Module.Drop();
+}
+
+// The close box and Escape.
+void CInclinoDlg::OnClose() {
+    EndModuleSession();
+    OnCancel();
+}
+
+void CInclinoDlg::OnExit() {
+    EndModuleSession();
+    OnOK();
+}
+
+}  // namespace tiltrix::inclino
