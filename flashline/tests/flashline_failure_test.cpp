@@ -1,6 +1,9 @@
 // A module that is pulled, silent or slower than the answer time limit during a run: the
 // run stops at the first exchange that fails, logs "Fail", counts, says so in red, and
 // checks nothing it did not read.
+#include <QEvent>
+#include <QObject>
+
 #include "flashline/tests/flashline_fixture.h"
 #include "modulelink/register_access.h"
 
@@ -110,6 +113,46 @@ TEST_F(FlashlineTest, ASilentModuleFailsWithinOneAnswerTimeLimitOfTheCheck) {
     ASSERT_TRUE(Tick());
     // The writes and their pauses, then one unanswered read, and no pause after the log.
     EXPECT_EQ(clock.Now() - before, milliseconds(50 * 11 + 1000) + kRegisterAnswerTimeout);
+}
+
+// The text a control showed at its last paint.
+class PaintedText final : public QObject {
+public:
+    PaintedText(CFlashlineDlg& dialog, int id) : dialog_(dialog), id_(id) {
+        dialog.Control(id)->installEventFilter(this);
+    }
+    QString last;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) last = dialog_.Text(id_);
+        return false;
+    }
+
+private:
+    CFlashlineDlg& dialog_;
+    int id_;
+};
+
+TEST_F(FlashlineTest, TheCheckTextIsOnScreenBeforeTheSlowCheckReads) {
+    auto module = host.AddModule();
+    Start();
+    LoadProject(WriteProject("project.cfg", kProject));
+    PressStartStop();
+    dialog->show();
+    QCoreApplication::processEvents();
+    PaintedText painted(*dialog, kWorkText);
+    module.SetAnswerMode(sim::AnswerMode::Delayed, milliseconds(50));
+    std::optional<QString> paintedWhileChecking;
+    clock.SetSleepObserver([&] {
+        if (!paintedWhileChecking && dialog->Text(kWorkText) == kCheckingText) {
+            paintedWhileChecking = painted.last;
+        }
+    });
+    ASSERT_TRUE(Tick());
+    clock.SetSleepObserver(nullptr);
+    ASSERT_TRUE(paintedWhileChecking);
+    EXPECT_EQ(*paintedWhileChecking, kCheckingText);
 }
 
 }  // namespace
