@@ -7,12 +7,13 @@
 #include "flashline/flashline_ids.h"
 #include "modulelink/module_device.h"
 #include "platform/ui/dialog.h"
+#include "sequences/sequence_observer.h"
 
 namespace tiltrix::flashline {
 
 // The production programmer's window: a project, Start, and every module that appears is
 // programmed into its EEPROM, checked, logged and counted.
-class CFlashlineDlg : public ui::Dialog {
+class CFlashlineDlg : public ui::Dialog, private sequences::SequenceObserver {
 public:
     explicit CFlashlineDlg(ui::DialogServices& services, QWidget* parent = nullptr);
 
@@ -36,8 +37,10 @@ private:
     void ShowNoModule();
     void DiscoverModule();
     void ProgramModule();
-    void WriteProject();
-    int CheckProject();
+    void OnStep(sequences::SequenceStep step) override;
+    void OnProgress(std::size_t position) override;
+    // Says, in red, that the module left an exchange unanswered.
+    void ShowNoAnswer();
 
     QIcon m_hIcon;
     ModuleDevice m_Module;

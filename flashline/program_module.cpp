@@ -1,65 +1,64 @@
-// One programming run: the project into the EEPROM, a check, a log line.
+// One programming run as the window shows it: the project into the EEPROM, a check, a log
+// line.
 #include "flashline/flashline_dlg.h"
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
-#include "modulelink/sensor_protocol.h"
+#include "platform/ui/ui_clock.h"
+#include "sequences/program_and_check.h"
 
 namespace tiltrix::flashline {
 namespace {
 
-using std::chrono::milliseconds;
-
-constexpr milliseconds kBetweenCells{50};
-constexpr milliseconds kBeforeCheck{1000};
-constexpr milliseconds kAfterLogLine{1000};
+constexpr std::chrono::milliseconds kAfterLogLine{1000};
 
 }  // namespace
 
 void CFlashlineDlg::ProgramModule() {
-    SetText(kWorkText, kProgrammingText);
-    SetPosition(kProgressBar, 0);
-    WriteProject();
-
-    SetPosition(kProgressBar, 0);
-    SetText(kWorkText, kCheckingText);
-    const int errors = CheckProject();
+    sequences::SequenceLink link{m_Module, kFlashlineExchange, services().clock, *this};
+    sequences::ProjectValues project{};
+    std::copy(m_ProjectValues.begin(), m_ProjectValues.end(), project.begin());
+    const auto result = sequences::ProgramAndCheck(link, project);
 
     hid::HidDevice* special = m_Module.SpecialMode();
     const std::u16string serial = special ? ReadSerialNumber(*special) : std::u16string();
     const QString line = kLogLineFormat.arg(QString::fromStdU16String(serial),
-                                            errors == 0 ? kCheckOkText : kCheckFailText);
+                                            result.Ok() ? kCheckOkText : kCheckFailText);
     InsertString(kLogList, 0, line);
     ++m_nProgrammed;
+    if (!result.answered) {
+        // The run ends here, without the pause a person watching a good run gets.
+        ShowNoAnswer();
+        SetText(kWorkText, kWaitingForDeviceText);
+        UpdateData(false);
+        return;
+    }
     Sleep(kAfterLogLine);
     SetText(kWorkText, kWaitingForDeviceText);
     UpdateData(false);
 }
 
-void CFlashlineDlg::WriteProject() {
-    WriteRegister(m_Module, kFlashlineExchange, kControlRegister, kControlEepromWriteEnable);
-    for (std::size_t i = 0; i < kProjectSize; ++i) {
-        SetPosition(kProgressBar, static_cast<int>(i));
-        const auto cell = static_cast<std::uint8_t>(kProjectRegisters[i] + kEepromCellOffset);
-        WriteRegister(m_Module, kFlashlineExchange, cell, m_ProjectValues[i]);
-        Sleep(kBetweenCells);
+void CFlashlineDlg::OnStep(sequences::SequenceStep step) {
+    if (step == sequences::SequenceStep::Programming) {
+        SetText(kWorkText, kProgrammingText);
+    } else if (step == sequences::SequenceStep::Checking) {
+        SetText(kWorkText, kCheckingText);
+    } else {
+        return;
     }
-    WriteRegister(m_Module, kFlashlineExchange, kControlRegister, kControlEepromWriteDisable);
-    // Writing the EEPROM leaves the working registers as they were; a soft reset loads the
-    // cells just written, so that the check below reads what was programmed.
-    WriteRegister(m_Module, kFlashlineExchange, kControlRegister, kControlSoftReset);
-    Sleep(kBeforeCheck);
+    SetPosition(kProgressBar, 0);
+    // The next exchange may block; the new work text must be seen while it does.
+    ui::RepaintVisibleWindows();
 }
 
-int CFlashlineDlg::CheckProject() {
-    int errors = 0;
-    for (std::size_t i = 0; i < kProjectSize; ++i) {
-        SetPosition(kProgressBar, static_cast<int>(i));
-        if (ReadRegister(m_Module, kFlashlineExchange, kProjectRegisters[i]) !=
-            m_ProjectValues[i]) {
-            ++errors;
-        }
-    }
-    return errors;
+void CFlashlineDlg::OnProgress(std::size_t position) {
+    SetPosition(kProgressBar, static_cast<int>(position));
+}
+
+void CFlashlineDlg::ShowNoAnswer() {
+    m_bDeviceOk = 0;
+    SetText(kStatusText, kNoAnswerText);
+    Redraw(kStatusText);
+    ui::RepaintVisibleWindows();
 }
 
 }  // namespace tiltrix::flashline

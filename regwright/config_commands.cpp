@@ -1,7 +1,6 @@
 // Save and Open of configuration files.
 #include <system_error>
 
-#include "modulelink/register_access.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/save_file_name.h"
 #include "regmodel/config_file_reader.h"
@@ -10,11 +9,13 @@
 #include "regwright/regwright_texts.h"
 
 namespace tiltrix::regwright {
+
 void CRegwrightDlg::OnSave() {
     const auto chosen = services().prompts.AskFile(this, ui::ToolFileRequest(true, kConfigFilter));
     if (!chosen) return;
-    // Composing first: an empty field stops the save before any file is touched.
-    ComposeWriteImage();
+    // Composing first: an empty field or a module that does not answer stops the save
+    // before any file is touched.
+    if (!ComposeWriteImage()) return;
     const auto fileName = ui::ConfirmedSaveFileName(*this, *chosen, kConfigExtension);
     if (!fileName) return;
     try {

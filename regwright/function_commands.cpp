@@ -1,37 +1,37 @@
 // The functions menu: self test, soft reset and the axis values window.
 #include "modulelink/accel_sample.h"
-#include "modulelink/register_access.h"
-#include "modulelink/sensor_protocol.h"
 #include "regwright/regwright_dlg.h"
 #include "regwright/regwright_ids.h"
 #include "regwright/regwright_texts.h"
+#include "sequences/module_functions.h"
 
 namespace tiltrix::regwright {
-namespace {
-
-constexpr std::chrono::milliseconds kSelfTestDuration{50};
-constexpr std::chrono::milliseconds kSoftResetDuration{250};
-
-}  // namespace
 
 void CRegwrightDlg::OnSelftest() {
-    if (!WriteRegister(m_Module, kRegwrightExchange, kControlRegister, kControlSelfTest0)) {
-        MessageBox(kSelftestStartFailedText, kSelftestStartFailedCaption);
-        return;
-    }
-    Sleep(kSelfTestDuration);
-    const std::uint8_t status = ReadRegister(m_Module, kRegwrightExchange, kStatusRegister);
-    if ((status & kSelfTestPassedBit) != 0) {
-        MessageBox(kSelftestPassedText, kSelftestCaption);
-        OnRead();
-    } else {
-        MessageBox(kSelftestFailedText, kSelftestCaption);
+    auto link = Link();
+    switch (sequences::RunSelfTest(link)) {
+        case sequences::SelfTestOutcome::NotStarted:
+            MessageBox(kSelftestStartFailedText, kSelftestStartFailedCaption);
+            break;
+        case sequences::SelfTestOutcome::NoAnswer:
+            ShowNoAnswer();
+            break;
+        case sequences::SelfTestOutcome::Passed:
+            MessageBox(kSelftestPassedText, kSelftestCaption);
+            OnRead();
+            break;
+        case sequences::SelfTestOutcome::Failed:
+            MessageBox(kSelftestFailedText, kSelftestCaption);
+            break;
     }
 }
 
 void CRegwrightDlg::OnSoftReset() {
-    WriteRegister(m_Module, kRegwrightExchange, kControlRegister, kControlSoftReset);
-    Sleep(kSoftResetDuration);
+    auto link = Link();
+    if (!sequences::SoftReset(link)) {
+        ShowNoAnswer();
+        return;
+    }
     OnRead();
 }
 
@@ -43,12 +43,19 @@ void CRegwrightDlg::OnAxisValues() {
     m_AxisDlg->show();
 }
 
+// A silent module would cost a whole answer time limit at every tick; sampling stops
+// until "Axe-Value" is chosen again, and the values keep the last real reading.
 void CRegwrightDlg::OnTimer(int /*timerId*/) {
-    const AccelSample sample =
-        ReadRegisterSample(m_Module, kRegwrightExchange, AxisReadOrder::HighFirst);
-    m_AxisDlg->SetAxisValue(u'X', sample.x);
-    m_AxisDlg->SetAxisValue(u'Y', sample.y);
-    m_AxisDlg->SetAxisValue(u'Z', sample.z);
+    const auto sample =
+        TryReadRegisterSample(m_Module, kRegwrightExchange, AxisReadOrder::HighFirst);
+    if (!sample) {
+        KillTimer(kAxisTimerId);
+        ShowNoAnswer();
+        return;
+    }
+    m_AxisDlg->SetAxisValue(u'X', sample->x);
+    m_AxisDlg->SetAxisValue(u'Y', sample->y);
+    m_AxisDlg->SetAxisValue(u'Z', sample->z);
 }
 
 }  // namespace tiltrix::regwright

@@ -1,24 +1,18 @@
-// Read and write/verify: the two main register sequences of the programmer.
-#include "modulelink/register_access.h"
-#include "modulelink/sensor_protocol.h"
+// Read and write/verify: the two main register sequences of the programmer, as the window
+// shows them.
 #include "platform/ui/pictures.h"
+#include "platform/ui/ui_clock.h"
 #include "regmodel/config_registers.h"
 #include "regmodel/register_conversion.h"
 #include "regmodel/register_settings.h"
 #include "regwright/regwright_dlg.h"
 #include "regwright/regwright_ids.h"
 #include "regwright/regwright_texts.h"
+#include "sequences/read_image.h"
+#include "sequences/write_and_check.h"
 
 namespace tiltrix::regwright {
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kAfterImageRead{100};
-constexpr milliseconds kBetweenEepromCells{50};
-constexpr milliseconds kAfterSoftReset{100};
-constexpr milliseconds kBeforeCheck{1000};
-constexpr milliseconds kCheckFinished{500};
 
 constexpr int kAddressColumn = 1;
 constexpr int kValueColumn = 2;
@@ -30,20 +24,28 @@ QString RegisterByteText(std::uint8_t value) {
 
 }  // namespace
 
-void CRegwrightDlg::ReadRegisterImage() {
-    m_ReadImage.fill(0);
-    for (std::size_t i = 0; i < kImageRegisters.size(); ++i) {
-        m_ReadImage[i] = ReadRegister(m_Module, kRegwrightExchange, kImageRegisters[i]);
-    }
-    EndSpecialMode(m_Module, kRegwrightExchange);
-    Sleep(kAfterImageRead);
+sequences::SequenceLink CRegwrightDlg::Link() {
+    return {m_Module, kRegwrightExchange, services().clock, *this};
+}
+
+// A reading not got changes nothing: the list, the lamps and the settings keep what the
+// last good reading showed.
+bool CRegwrightDlg::ReadRegisterImage() {
+    auto link = Link();
+    const auto image = sequences::ReadImage(link);
+    if (!image) return false;
+    m_ReadImage = *image;
     UpdateData(false);
+    return true;
 }
 
 void CRegwrightDlg::OnRead() {
     UpdateData(true);
+    if (!ReadRegisterImage()) {
+        ShowNoAnswer();
+        return;
+    }
     DeleteAllRows(kRegisterList);
-    ReadRegisterImage();
     for (std::size_t i = 0; i < kImageRegisters.size(); ++i) {
         const int row = InsertRow(kRegisterList, static_cast<int>(i), kReadOrderText);
         SetCellText(kRegisterList, row, kAddressColumn, RegisterByteText(kImageRegisters[i]));
@@ -70,67 +72,77 @@ void CRegwrightDlg::ShowReadImage() {
     UpdateData(false);
 }
 
-void CRegwrightDlg::ComposeWriteImage() {
+bool CRegwrightDlg::ComposeWriteImage() {
     UpdateData(true);
-    const std::uint8_t register14 =
-        ReadRegister(m_Module, kRegwrightExchange, kRangeBandwidthRegister);
+    auto link = Link();
     // Throws on an empty hexadecimal field, which abandons the command before anything
     // is written.
-    m_WriteImage = tiltrix::ComposeWriteImage(m_Settings, register14);
+    const auto composed = sequences::ComposeWriteImageFromModule(link, m_Settings);
+    if (!composed) {
+        ShowNoAnswer();
+        return false;
+    }
+    m_WriteImage = *composed;
     UpdateData(false);
+    return true;
 }
 
 void CRegwrightDlg::OnWrite() {
-    ComposeWriteImage();
+    if (!ComposeWriteImage()) return;
     UpdateData(true);
-    SetStatus(kWriting, kWritingText);
-    Enable(kReadButton, false);
-    WriteConfiguration();
-    m_ReadImage.fill(0);
-    Enable(kReadButton, true);
-
-    Sleep(kBeforeCheck);
-    SetStatus(kWriting, kWriteCompleteText);
-    Sleep(kBeforeCheck);
-    SetStatus(kWriting, kCheckingText);
-    CheckConfiguration();
-
-    Sleep(kCheckFinished);
-    SetStatus(kReady, kCheckFinishedText);
-    Sleep(kCheckFinished);
-    SetStatus(kReady, kDeviceFoundText);
-    EndSpecialMode(m_Module, kRegwrightExchange);
+    auto link = Link();
+    const auto result = sequences::WriteAndCheck(link, m_WriteImage, m_Settings.m_nTarget);
+    if (!result.answered) {
+        ClearUncheckedRows(kFirstConfigIndex + result.checked);
+        Enable(kReadButton, true);
+        ShowNoAnswer();
+        return;
+    }
     UpdateData(false);
 }
 
-void CRegwrightDlg::WriteConfiguration() {
-    if (m_Settings.m_nTarget == kTargetImage) {
-        for (std::size_t i = kFirstConfigIndex; i < kImageRegisters.size(); ++i) {
-            WriteRegister(m_Module, kRegwrightExchange, kImageRegisters[i], m_WriteImage[i]);
-        }
-    } else if (m_Settings.m_nTarget == kTargetEeprom) {
-        WriteRegister(m_Module, kRegwrightExchange, kControlRegister, kControlEepromWriteEnable);
-        Sleep(kBetweenEepromCells);
-        for (std::size_t i = kFirstConfigIndex; i < kImageRegisters.size(); ++i) {
-            WriteRegister(m_Module, kRegwrightExchange, EepromCellOf(kImageRegisters[i]),
-                          m_WriteImage[i]);
-            Sleep(kBetweenEepromCells);
-        }
-        WriteRegister(m_Module, kRegwrightExchange, kControlRegister, kControlSoftReset);
-        Sleep(kAfterSoftReset);
+void CRegwrightDlg::OnStep(sequences::SequenceStep step) {
+    using sequences::SequenceStep;
+    switch (step) {
+        case SequenceStep::Writing:
+            SetStatus(kWriting, kWritingText);
+            Enable(kReadButton, false);
+            break;
+        case SequenceStep::Written:
+            m_ReadImage.fill(0);
+            Enable(kReadButton, true);
+            break;
+        case SequenceStep::WriteComplete:
+            SetStatus(kWriting, kWriteCompleteText);
+            break;
+        case SequenceStep::Checking:
+            SetStatus(kWriting, kCheckingText);
+            EnsureRegisterRows();
+            break;
+        case SequenceStep::CheckFinished:
+            SetStatus(kReady, kCheckFinishedText);
+            break;
+        case SequenceStep::Finished:
+            SetStatus(kReady, kDeviceFoundText);
+            break;
+        case SequenceStep::Programming:
+            break;
     }
+    // The next exchange may block; what the step says must be seen while it does.
+    ui::RepaintVisibleWindows();
 }
 
-// Reads the working registers back, also after an EEPROM write, whose soft reset has loaded
-// them from the cells just written.
-void CRegwrightDlg::CheckConfiguration() {
-    EnsureRegisterRows();
-    for (std::size_t i = kFirstConfigIndex; i < kImageRegisters.size(); ++i) {
-        const std::uint8_t value = ReadRegister(m_Module, kRegwrightExchange, kImageRegisters[i]);
-        const int row = static_cast<int>(i);
-        SetCellText(kRegisterList, row, kValueColumn, RegisterByteText(value));
-        SetCellText(kRegisterList, row, kCheckColumn,
-                    value == m_WriteImage[i] ? kCheckOkText : kCheckFaultText);
+void CRegwrightDlg::OnRegisterChecked(std::size_t imageIndex, std::uint8_t value, bool matches) {
+    const int row = static_cast<int>(imageIndex);
+    SetCellText(kRegisterList, row, kValueColumn, RegisterByteText(value));
+    SetCellText(kRegisterList, row, kCheckColumn, matches ? kCheckOkText : kCheckFaultText);
+}
+
+// A check that stopped leaves no verdict of an earlier Write beside the rows it did not
+// reach.
+void CRegwrightDlg::ClearUncheckedRows(std::size_t firstUnchecked) {
+    for (int row = static_cast<int>(firstUnchecked); row < RowCount(kRegisterList); ++row) {
+        SetCellText(kRegisterList, row, kCheckColumn, QString());
     }
 }
 
@@ -142,6 +154,11 @@ void CRegwrightDlg::EnsureRegisterRows() {
         SetCellText(kRegisterList, row, kAddressColumn,
                     RegisterByteText(kImageRegisters[static_cast<std::size_t>(row)]));
     }
+}
+
+void CRegwrightDlg::ShowNoAnswer() {
+    SetStatus(kNoModule, kNoAnswerText);
+    ui::RepaintVisibleWindows();
 }
 
 }  // namespace tiltrix::regwright

@@ -9,11 +9,12 @@
 #include "regmodel/register_image.h"
 #include "regmodel/register_settings.h"
 #include "regwright/achsen_dlg.h"
+#include "sequences/sequence_link.h"
 
 namespace tiltrix::regwright {
 
 // The register programmer's main window.
-class CRegwrightDlg : public ui::Dialog {
+class CRegwrightDlg : public ui::Dialog, private sequences::SequenceObserver {
 public:
     enum Status { kNoModule = 0, kReady = 1, kWriting = 2 };
 
@@ -52,12 +53,18 @@ private:
     void EnableFunctionCommands(bool enabled);
     void SetStatus(int status, const QString& text);
 
-    void ReadRegisterImage();
-    void ComposeWriteImage();
+    // The register sequences run on slot 1 and the window's clock, heard by the window.
+    sequences::SequenceLink Link();
+    void OnStep(sequences::SequenceStep step) override;
+    void OnRegisterChecked(std::size_t imageIndex, std::uint8_t value, bool matches) override;
+    // Says, in red, that the module left an exchange unanswered.
+    void ShowNoAnswer();
+
+    bool ReadRegisterImage();
+    bool ComposeWriteImage();
     void ShowReadImage();
     void ShowLamps();
-    void WriteConfiguration();
-    void CheckConfiguration();
+    void ClearUncheckedRows(std::size_t firstUnchecked);
     void EnsureRegisterRows();
 
     QIcon m_hIcon;

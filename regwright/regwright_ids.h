@@ -64,7 +64,5 @@ inline constexpr std::chrono::milliseconds kAxisPeriod{50};
 inline constexpr std::size_t kLampCount = 6;
 inline constexpr std::array<std::uint8_t, kLampCount> kStatusLampMasks{0x80, 0x10, 0x08,
                                                                        0x04, 0x02, 0x01};
-inline constexpr std::uint8_t kStatusRegister = 0x09;
-inline constexpr std::uint8_t kSelfTestPassedBit = 0x80;
 
 }  // namespace tiltrix::regwright

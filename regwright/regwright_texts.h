@@ -7,6 +7,7 @@ namespace tiltrix::regwright {
 
 inline const QString kNoDeviceText = QStringLiteral("No compatible device found");
 inline const QString kDeviceFoundText = QStringLiteral("Compatible device found");
+inline const QString kNoAnswerText = QStringLiteral("Device does not answer");
 inline const QString kNoDeviceDash = QStringLiteral("- - - - -");
 inline const QString kWritingText = QStringLiteral("Write Register...");
 inline const QString kWriteCompleteText = QStringLiteral("Write complete...");

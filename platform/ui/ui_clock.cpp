@@ -5,12 +5,14 @@
 
 namespace tiltrix::ui {
 
-void UiClock::Sleep(Duration duration) {
-    // repaint() paints at once without running the event loop, so a status text set before
-    // the pause is seen while no tick or notice gets in.
+void RepaintVisibleWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) window->repaint();
     }
+}
+
+void UiClock::Sleep(Duration duration) {
+    RepaintVisibleWindows();
     system_.Sleep(duration);
 }
 

@@ -4,6 +4,11 @@
 
 namespace tiltrix::ui {
 
+// Paints every visible window of the tool at once, without running the event loop: a text
+// set before a blocking exchange or a pause is on screen while it lasts, and no tick or
+// notice gets in.
+void RepaintVisibleWindows();
+
 // The clock of a windowed tool: a pause repaints the tool's windows first, so a status text
 // set before it is seen, and then sleeps without handling any other event: timer ticks and
 // device changes wait until the running handler returns.

@@ -146,13 +146,5 @@ TEST_F(RegwrightWriteTest, AWriteBeforeAnyReadStillShowsTheCheck) {
     EXPECT_EQ(dialog->CellText(kRegisterList, 2, 3), kCheckOkText);
 }
 
-TEST_F(RegwrightWriteTest, APulledModuleMarksEveryNonZeroValueAFault) {
-    module.Unplug();  // the notice waits until the handler is done
-    dialog->TriggerCommand(kWriteButton);
-    EXPECT_EQ(dialog->CellText(kRegisterList, 2, 3), kCheckFaultText);   // 0x05
-    EXPECT_EQ(dialog->CellText(kRegisterList, 4, 3), kCheckOkText);      // 0x00
-    EXPECT_EQ(dialog->CellText(kRegisterList, 12, 3), kCheckFaultText);  // 0x80
-}
-
 }  // namespace
 }  // namespace tiltrix::regwright

@@ -18,8 +18,7 @@
 namespace tiltrix::sim::test_support {
 namespace {
 
-std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
-    static std::string program = TILTRIX_SIM_PROGRAM;
+std::vector<char*> ArgumentVector(std::string& program, const std::vector<std::string>& arguments) {
     std::vector<char*> vector{program.data()};
     for (const auto& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
     vector.push_back(nullptr);
@@ -58,7 +57,11 @@ RuntimeDirectory::~RuntimeDirectory() {
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments) {
-    const auto vector = ArgumentVector(arguments);
+    return RunProgram(TILTRIX_SIM_PROGRAM, arguments);
+}
+
+ToolRun RunProgram(std::string program, const std::vector<std::string>& arguments) {
+    const auto vector = ArgumentVector(program, arguments);
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
@@ -110,7 +113,8 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
 ServeProcess::ServeProcess(const std::vector<std::string>& arguments) {
     std::vector<std::string> serve{"serve"};
     serve.insert(serve.end(), arguments.begin(), arguments.end());
-    const auto vector = ArgumentVector(serve);
+    std::string program = TILTRIX_SIM_PROGRAM;
+    const auto vector = ArgumentVector(program, serve);
     pid_ = ::fork();
     if (pid_ == 0) Exec(vector);
 }

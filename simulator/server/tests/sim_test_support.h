@@ -44,6 +44,8 @@ struct ToolRun {
 
 // Runs tiltrix-sim with `arguments` to its end.
 ToolRun RunTool(const std::vector<std::string>& arguments);
+// Runs another program of the suite the same way.
+ToolRun RunProgram(std::string program, const std::vector<std::string>& arguments);
 
 // `tiltrix-sim serve` with `arguments`, as a child process; killed when it goes.
 class ServeProcess {

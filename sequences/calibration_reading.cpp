@@ -1,0 +1,43 @@
+#include "sequences/calibration_reading.h"
+
+#include "modulelink/sensor_protocol.h"
+
+namespace tiltrix::sequences {
+namespace {
+
+std::uint8_t AxisRegister(std::uint8_t first, std::size_t axis) {
+    return static_cast<std::uint8_t>(first + axis);
+}
+
+std::optional<AxisCalibration> ReadAxis(SequenceLink& link, std::size_t axis) {
+    const std::uint8_t lowGainRegister = AxisRegister(probeview::kFirstOffsetLowGainRegister, axis);
+    const auto low = TryReadRegister(link.module, link.form, lowGainRegister);
+    if (!low) return std::nullopt;
+    const auto high = TryReadRegister(link.module, link.form,
+                                      AxisRegister(probeview::kFirstOffsetHighRegister, axis));
+    if (!high) return std::nullopt;
+    const auto gain = TryReadRegister(link.module, link.form, lowGainRegister);
+    if (!gain) return std::nullopt;
+    return AxisCalibration{probeview::AxisOffset(*low, *high), probeview::AxisGain(*gain)};
+}
+
+}  // namespace
+
+std::optional<Calibration> ReadCalibration(SequenceLink& link) {
+    if (!WriteRegister(link.module, link.form, kControlRegister, kControlEepromWriteEnable)) {
+        return std::nullopt;
+    }
+    Calibration calibration{};
+    bool complete = true;
+    for (std::size_t axis = 0; axis < calibration.size() && complete; ++axis) {
+        const auto read = ReadAxis(link, axis);
+        if (read) calibration[axis] = *read;
+        complete = read.has_value();
+    }
+    const bool closed =
+        WriteRegister(link.module, link.form, kControlRegister, kControlEepromWriteDisable);
+    if (!complete || !closed) return std::nullopt;
+    return calibration;
+}
+
+}  // namespace tiltrix::sequences

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/hid/hid_host.h"
+
+namespace tiltrix::cli {
+
+// What a subcommand reaches the world through: main() builds it from the real host, clock
+// and streams, a test from the simulated ones. Lines may come from several workers at once;
+// each is written whole.
+class CliContext {
+public:
+    CliContext(hid::HidHost& host, Clock& clock, std::ostream& out, std::ostream& err)
+        : host_(host), clock_(clock), out_(out), err_(err) {}
+
+    hid::HidHost& host() { return host_; }
+    Clock& clock() { return clock_; }
+
+    void Out(const std::string& line);
+    // Raw output, for data that is not line text (a UTF-16 log).
+    void OutBytes(const std::string& bytes);
+    // "tiltrix: " and the line, on standard error.
+    void Error(const std::string& line);
+    // The line as it is, on standard error.
+    void Note(const std::string& line);
+    // Only where someone watches: standard error is a terminal.
+    void Progress(const std::string& line);
+
+    bool progress = false;
+    // Asked between steps of --watch and record: false once the user interrupted.
+    std::function<bool()> keepRunning = [] { return true; };
+
+private:
+    hid::HidHost& host_;
+    Clock& clock_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::mutex mutex_;
+};
+
+}  // namespace tiltrix::cli

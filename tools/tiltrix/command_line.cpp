@@ -1,0 +1,126 @@
+#include "tools/tiltrix/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "tools/tiltrix/help_texts.h"
+
+namespace tiltrix::cli {
+namespace {
+
+// What each command takes: its operands and the options it accepts.
+struct CommandRule {
+    std::string_view name;
+    std::size_t operands;
+    std::set<std::string_view> options;
+};
+
+const CommandRule kRules[] = {
+    {"list", 0, {"--json"}},
+    {"show", 1, {"--json"}},
+    {"write", 2, {"--eeprom"}},
+    {"save", 2, {}},
+    {"program", 1, {"--all", "--watch"}},
+    {"selftest", 1, {}},
+    {"reset", 1, {}},
+    {"record", 1, {"--seconds", "--out", "--format"}},
+};
+
+// A recording longer than a day is surely a typing error.
+constexpr double kMaxRecordSeconds = 24 * 60 * 60;
+
+const CommandRule* RuleOf(std::string_view command) {
+    for (const auto& rule : kRules) {
+        if (rule.name == command) return &rule;
+    }
+    return nullptr;
+}
+
+UsageError Wrong(const std::string& command, const std::string& reason) {
+    const std::string synopsis = CommandSynopsis(command);
+    return {reason + (synopsis.empty() ? "" : "\n" + synopsis)};
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0 ||
+        value > kMaxRecordSeconds) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string>& arguments) {
+    Invocation invocation;
+    if (arguments.empty()) return UsageError{"no command given; try 'tiltrix --help'"};
+    const std::string& first = arguments[0];
+    if (first == "--help" || first == "-h") {
+        invocation.help = true;
+        return invocation;
+    }
+    if (first == "help") {
+        invocation.help = true;
+        if (arguments.size() > 1) invocation.command = arguments[1];
+        if (arguments.size() > 2 || (!invocation.command.empty() && !RuleOf(invocation.command)))
+            return UsageError{"help takes one known command"};
+        return invocation;
+    }
+    const CommandRule* rule = RuleOf(first);
+    if (!rule) return UsageError{"unknown command '" + first + "'; try 'tiltrix --help'"};
+    invocation.command = first;
+
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            invocation.help = true;
+            return invocation;
+        }
+        if (argument.size() < 2 || argument.rfind("--", 0) != 0) {
+            invocation.operands.push_back(argument);
+            continue;
+        }
+        if (!rule->options.contains(argument)) {
+            return Wrong(first, "'" + first + "' does not take " + argument);
+        }
+        const bool takesValue =
+            argument == "--seconds" || argument == "--out" || argument == "--format";
+        if (takesValue && i + 1 == arguments.size()) {
+            return Wrong(first, argument + " needs a value");
+        }
+        if (argument == "--json") invocation.json = true;
+        if (argument == "--eeprom") invocation.eeprom = true;
+        if (argument == "--all") invocation.all = true;
+        if (argument == "--watch") invocation.watch = true;
+        if (argument == "--out") invocation.outFile = arguments[++i];
+        if (argument == "--seconds") {
+            invocation.seconds = ParseSeconds(arguments[++i]);
+            if (!invocation.seconds) {
+                return Wrong(first, "--seconds takes a number above 0 and up to 86400, not '" +
+                                        arguments[i] + "'");
+            }
+        }
+        if (argument == "--format") {
+            const std::string& format = arguments[++i];
+            if (format != "csv" && format != "log") {
+                return Wrong(first, "--format is csv or log, not '" + format + "'");
+            }
+            invocation.format = format == "csv" ? RecordFormat::Csv : RecordFormat::Log;
+        }
+    }
+    if (invocation.operands.size() != rule->operands) {
+        return Wrong(first, "'" + first + "' takes " + std::to_string(rule->operands) +
+                                " operand(s), not " + std::to_string(invocation.operands.size()));
+    }
+    if (invocation.all && invocation.watch) {
+        return Wrong(first, "--all and --watch do not go together");
+    }
+    if (first == "record" && !invocation.seconds) return Wrong(first, "record needs --seconds N");
+    return invocation;
+}
+
+}  // namespace tiltrix::cli

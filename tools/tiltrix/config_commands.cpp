@@ -1,0 +1,95 @@
+// tiltrix write and tiltrix save: the register tool's Write with its check, and its Save.
+#include <system_error>
+
+#include "regmodel/config_file_writer.h"
+#include "regmodel/register_conversion.h"
+#include "regmodel/register_settings.h"
+#include "sequences/read_image.h"
+#include "sequences/write_and_check.h"
+#include "tools/tiltrix/commands.h"
+#include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/module_session.h"
+#include "tools/tiltrix/text_output.h"
+
+namespace tiltrix::cli {
+namespace {
+
+// Tells a person at a terminal where a write stands.
+class WriteProgress final : public sequences::SequenceObserver {
+public:
+    WriteProgress(CliContext& context, std::string serial)
+        : context_(context), serial_(std::move(serial)) {}
+
+    void OnStep(sequences::SequenceStep step) override {
+        using sequences::SequenceStep;
+        if (step == SequenceStep::Writing) context_.Progress(serial_ + ": writing");
+        if (step == SequenceStep::Checking) context_.Progress(serial_ + ": checking");
+    }
+
+private:
+    CliContext& context_;
+    std::string serial_;
+};
+
+// The settings the register tool shows once it has read the module at its start.
+std::optional<RegisterSettings> SettingsAtStart(sequences::SequenceLink& link) {
+    const auto image = sequences::ReadImage(link);
+    if (!image) return std::nullopt;
+    RegisterSettings settings;
+    ShowReadImage(*image, settings);
+    return settings;
+}
+
+}  // namespace
+
+int RunWrite(CliContext& context, const Invocation& invocation) {
+    const std::string& serial = invocation.operands[0];
+    int status = kExitOk;
+    const auto fileImage = LoadConfigFile(context, invocation.operands[1], status);
+    if (!fileImage) return status;
+    auto module = OpenModuleForCommand(context, serial, status);
+    if (!module) return status;
+
+    WriteProgress progress(context, serial);
+    sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(), progress};
+    // As in the window: the start's Read, the file opened into the settings, then Write.
+    auto settings = SettingsAtStart(link);
+    if (!settings) return ReportNoAnswer(context, serial);
+    ShowReadImage(*fileImage, *settings);
+    settings->m_nTarget = invocation.eeprom ? kTargetEeprom : kTargetImage;
+    const auto composed = sequences::ComposeWriteImageFromModule(link, *settings);
+    if (!composed) return ReportNoAnswer(context, serial);
+
+    const auto result = sequences::WriteAndCheck(link, *composed, settings->m_nTarget);
+    for (std::size_t i = kFirstConfigIndex; i < kFirstConfigIndex + result.checked; ++i) {
+        const bool matches = result.readBack[i] == (*composed)[i];
+        context.Out(RegisterByte(kImageRegisters[i]) + "  " + RegisterByte(result.readBack[i]) +
+                    "  " + (matches ? "OK" : "Fault"));
+    }
+    if (!result.answered) return ReportNoAnswer(context, serial);
+    return result.AllMatch() ? kExitOk : kExitPartialFailure;
+}
+
+int RunSave(CliContext& context, const Invocation& invocation) {
+    const std::string& serial = invocation.operands[0];
+    const std::string& path = invocation.operands[1];
+    int status = kExitOk;
+    auto module = OpenModuleForCommand(context, serial, status);
+    if (!module) return status;
+
+    sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(),
+                                 sequences::SilentObserver()};
+    const auto settings = SettingsAtStart(link);
+    if (!settings) return ReportNoAnswer(context, serial);
+    const auto composed = sequences::ComposeWriteImageFromModule(link, *settings);
+    if (!composed) return ReportNoAnswer(context, serial);
+    try {
+        SaveConfigFile(path, *composed);
+    } catch (const std::system_error& error) {
+        context.Error(path + ": " + error.code().message());
+        return kExitIoError;
+    }
+    return kExitOk;
+}
+
+}  // namespace tiltrix::cli

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tiltrix::cli {
+
+// The conventional exit statuses of command-line programs.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitPartialFailure = 1;  // some module or register did not check out
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitNoSuchModule = 69;
+inline constexpr int kExitIoError = 74;
+
+}  // namespace tiltrix::cli

@@ -1,0 +1,39 @@
+// tiltrix: the suite's work from the command line.
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+#include "platform/clock.h"
+#include "platform/hid/system_hid_host.h"
+#include "tools/tiltrix/tiltrix_cli.h"
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int /*signal*/) {
+    interrupted = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tiltrix;
+    // A watch or a recording ends at Ctrl+C after the run under way; a second one ends the
+    // program at once.
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    hid::SystemHidHost host;
+    SystemClock clock;
+    cli::CliContext context(host, clock, std::cout, std::cerr);
+    context.progress = ::isatty(STDERR_FILENO) == 1;
+    context.keepRunning = [] { return !interrupted.load(); };
+    return cli::RunTiltrix({argv + 1, argv + argc}, context);
+}

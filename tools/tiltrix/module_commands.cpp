@@ -1,0 +1,52 @@
+// tiltrix selftest and tiltrix reset: the register tool's functions menu.
+#include "sequences/module_functions.h"
+#include "sequences/read_image.h"
+#include "tools/tiltrix/commands.h"
+#include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/module_session.h"
+
+namespace tiltrix::cli {
+
+int RunSelfTest(CliContext& context, const Invocation& invocation) {
+    const std::string& serial = invocation.operands[0];
+    int status = kExitOk;
+    auto module = OpenModuleForCommand(context, serial, status);
+    if (!module) return status;
+
+    sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(),
+                                 sequences::SilentObserver()};
+    switch (sequences::RunSelfTest(link)) {
+        case sequences::SelfTestOutcome::NotStarted:
+            context.Error("module " + serial + ": could not start 'Self_Test_0'");
+            return kExitIoError;
+        case sequences::SelfTestOutcome::NoAnswer:
+            return ReportNoAnswer(context, serial);
+        case sequences::SelfTestOutcome::Failed:
+            context.Out("Selftest failed");
+            return kExitPartialFailure;
+        case sequences::SelfTestOutcome::Passed:
+            break;
+    }
+    context.Out("Selftest successfully");
+    // The window reads the module again after a passed test; so does this, so that the
+    // module ends the special mode as it does there.
+    if (!sequences::ReadImage(link)) return ReportNoAnswer(context, serial);
+    return kExitOk;
+}
+
+int RunReset(CliContext& context, const Invocation& invocation) {
+    const std::string& serial = invocation.operands[0];
+    int status = kExitOk;
+    auto module = OpenModuleForCommand(context, serial, status);
+    if (!module) return status;
+
+    sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(),
+                                 sequences::SilentObserver()};
+    if (!sequences::SoftReset(link) || !sequences::ReadImage(link)) {
+        return ReportNoAnswer(context, serial);
+    }
+    context.Out("Soft reset done");
+    return kExitOk;
+}
+
+}  // namespace tiltrix::cli

@@ -1,0 +1,71 @@
+#include "tools/tiltrix/module_session.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "regmodel/config_file_reader.h"
+#include "tools/tiltrix/attached_modules.h"
+#include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/text_output.h"
+
+namespace tiltrix::cli {
+
+std::optional<ModuleDevice> OpenModuleForCommand(CliContext& context, const std::string& serial,
+                                                 int& status) {
+    const auto attached = FindAttachedModule(context.host(), FromUtf8(serial));
+    if (!attached) {
+        context.Error("no module with the serial '" + serial + "' is attached");
+        status = kExitNoSuchModule;
+        return std::nullopt;
+    }
+    ModuleDevice module;
+    if (!OpenAttachedModule(context.host(), *attached, module)) {
+        context.Error("module " + serial +
+                      " cannot be opened for reading and writing (check the access rights)");
+        status = kExitIoError;
+        return std::nullopt;
+    }
+    return module;
+}
+
+int ReportNoAnswer(CliContext& context, const std::string& serial) {
+    context.Error("module " + serial + ": Fail, the module does not answer");
+    return kExitIoError;
+}
+
+std::optional<RegisterImage> LoadConfigFile(CliContext& context, const std::string& path,
+                                            int& status) {
+    status = kExitIoError;
+    std::optional<std::vector<std::u16string>> lines;
+    try {
+        lines = ReadConfigFileLines(path);
+    } catch (const std::system_error& error) {
+        context.Error(path + ": " + error.code().message());
+        return std::nullopt;
+    }
+    if (!lines) {
+        context.Error(path + ": the file cannot be opened");
+        return std::nullopt;
+    }
+    const auto firstLines = lines->begin() + std::min<std::ptrdiff_t>(
+                                                 static_cast<std::ptrdiff_t>(lines->size()),
+                                                 static_cast<std::ptrdiff_t>(kConfigRegisterCount));
+    const auto empty = std::find_if(lines->begin(), firstLines,
+                                    [](const std::u16string& line) { return line.empty(); });
+    if (empty != firstLines) {
+        context.Error(path + ": line " + std::to_string(empty - lines->begin() + 1) +
+                      " is empty; not a configuration file");
+        return std::nullopt;
+    }
+    if (lines->size() < kConfigRegisterCount) {
+        context.Error(path + ": holds " + std::to_string(lines->size()) +
+                      " of the 11 register values; not a configuration file");
+        return std::nullopt;
+    }
+    RegisterImage image{};
+    ApplyConfigLines(*lines, image);
+    status = 0;
+    return image;
+}
+
+}  // namespace tiltrix::cli

@@ -1,0 +1,126 @@
+// tiltrix program: the production run on one module, on all of them at once, or on each
+// one as it is plugged in.
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "sequences/program_and_check.h"
+#include "tools/tiltrix/attached_modules.h"
+#include "tools/tiltrix/commands.h"
+#include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/module_session.h"
+#include "tools/tiltrix/text_output.h"
+
+namespace tiltrix::cli {
+namespace {
+
+// As often as the production tool looks for a new module.
+constexpr std::chrono::milliseconds kWatchScanPeriod{1000};
+
+class RunProgress final : public sequences::SequenceObserver {
+public:
+    RunProgress(CliContext& context, std::string serial)
+        : context_(context), serial_(std::move(serial)) {}
+
+    void OnStep(sequences::SequenceStep step) override {
+        if (step == sequences::SequenceStep::Programming) {
+            context_.Progress(serial_ + ": programming");
+        } else if (step == sequences::SequenceStep::Checking) {
+            context_.Progress(serial_ + ": checking");
+        }
+    }
+
+private:
+    CliContext& context_;
+    std::string serial_;
+};
+
+struct Tally {
+    int programmed = 0;
+    int failed = 0;
+};
+
+// One module, on handles of its own: safe to run beside other modules' workers.
+bool ProgramModule(CliContext& context, const AttachedModule& attached,
+                   const sequences::ProjectValues& project) {
+    const std::string serial = ToUtf8(attached.serial);
+    ModuleDevice module;
+    bool ok = false;
+    if (OpenAttachedModule(context.host(), attached, module)) {
+        RunProgress progress(context, serial);
+        sequences::SequenceLink link{module, kFlashlineExchange, context.clock(), progress};
+        const auto result = sequences::ProgramAndCheck(link, project);
+        ok = result.Ok();
+        if (!result.answered) context.Error("module " + serial + " does not answer");
+    } else {
+        context.Error("module " + serial + " cannot be opened for reading and writing");
+    }
+    context.Out("SN: " + serial + "   C: " + (ok ? "Ok" : "Fail"));
+    return ok;
+}
+
+void ProgramAtOnce(CliContext& context, const std::vector<AttachedModule>& modules,
+                   const sequences::ProjectValues& project, Tally& tally) {
+    std::vector<char> ok(modules.size(), 0);
+    std::vector<std::thread> workers;
+    workers.reserve(modules.size());
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        workers.emplace_back([&, i] { ok[i] = ProgramModule(context, modules[i], project); });
+    }
+    for (auto& worker : workers) worker.join();
+    for (const char good : ok) {
+        ++tally.programmed;
+        if (!good) ++tally.failed;
+    }
+}
+
+// Every module attached at the start and every one that appears later, until interrupted.
+// A module still attached at the next scan is not programmed again.
+void Watch(CliContext& context, const sequences::ProjectValues& project, Tally& tally) {
+    std::set<std::u16string> known;
+    while (context.keepRunning()) {
+        const auto modules = ListAttachedModules(context.host());
+        std::vector<AttachedModule> fresh;
+        std::set<std::u16string> present;
+        for (const auto& attached : modules) {
+            present.insert(attached.serial);
+            if (!known.contains(attached.serial)) fresh.push_back(attached);
+        }
+        known = std::move(present);
+        if (!fresh.empty()) ProgramAtOnce(context, fresh, project, tally);
+        context.clock().Sleep(kWatchScanPeriod);
+    }
+}
+
+sequences::ProjectValues ProjectOf(const RegisterImage& image) {
+    sequences::ProjectValues project{};
+    std::copy(image.begin() + kFirstConfigIndex, image.end(), project.begin());
+    return project;
+}
+
+}  // namespace
+
+int RunProgram(CliContext& context, const Invocation& invocation) {
+    int status = kExitOk;
+    const auto image = LoadConfigFile(context, invocation.operands[0], status);
+    if (!image) return status;
+    const auto project = ProjectOf(*image);
+
+    Tally tally;
+    if (invocation.watch) {
+        Watch(context, project, tally);
+    } else {
+        auto modules = ListAttachedModules(context.host());
+        if (modules.empty()) {
+            context.Error("no module is attached");
+            return kExitNoSuchModule;
+        }
+        if (!invocation.all) modules.resize(1);
+        ProgramAtOnce(context, modules, project, tally);
+    }
+    context.Out("Count: " + std::to_string(tally.programmed) +
+                "   Failed: " + std::to_string(tally.failed));
+    return tally.failed == 0 ? kExitOk : kExitPartialFailure;
+}
+
+}  // namespace tiltrix::cli

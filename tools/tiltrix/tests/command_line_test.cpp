@@ -1,0 +1,73 @@
+#include "tools/tiltrix/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/tiltrix/help_texts.h"
+
+namespace tiltrix::cli {
+namespace {
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    std::string reasonPart;
+};
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, IsRefusedWithItsReason) {
+    const auto parsed = ParseCommandLine(GetParam().arguments);
+    const auto* error = std::get_if<UsageError>(&parsed);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->message.find(GetParam().reasonPart), std::string::npos) << error->message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    ::testing::Values(UsageCase{{}, "no command"}, UsageCase{{"flash"}, "unknown command 'flash'"},
+                      UsageCase{{"show"}, "takes 1 operand(s), not 0"},
+                      UsageCase{{"show", "A", "B"}, "usage: tiltrix show SERIAL"},
+                      UsageCase{{"list", "--eeprom"}, "does not take --eeprom"},
+                      UsageCase{{"program", "p.cfg", "--all", "--watch"}, "do not go together"},
+                      UsageCase{{"record", "TX1"}, "needs --seconds"},
+                      UsageCase{{"record", "TX1", "--seconds"}, "needs a value"},
+                      UsageCase{{"record", "TX1", "--seconds", "abc"}, "not 'abc'"},
+                      UsageCase{{"record", "TX1", "--seconds", "-1"}, "above 0"},
+                      UsageCase{{"record", "TX1", "--seconds", "inf"}, "not 'inf'"},
+                      UsageCase{{"record", "TX1", "--seconds", "2", "--format", "xml"},
+                                "csv or log, not 'xml'"},
+                      UsageCase{{"help", "flash"}, "one known command"}));
+
+TEST(CommandLineTest, TakesOperandsAndOptionsInAnyOrder) {
+    const auto parsed =
+        ParseCommandLine({"record", "--seconds", "2.5", "TX1", "--format", "log", "--out", "f"});
+    const auto* invocation = std::get_if<Invocation>(&parsed);
+    ASSERT_NE(invocation, nullptr);
+    EXPECT_EQ(invocation->command, "record");
+    EXPECT_EQ(invocation->operands, std::vector<std::string>{"TX1"});
+    EXPECT_EQ(invocation->seconds, 2.5);
+    EXPECT_EQ(invocation->format, RecordFormat::Log);
+    EXPECT_EQ(invocation->outFile, "f");
+}
+
+TEST(CommandLineTest, HelpIsAskedForAnywhere) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"help"}, {"show", "--help"}, {"help", "show"}}) {
+        const auto parsed = ParseCommandLine(arguments);
+        const auto* invocation = std::get_if<Invocation>(&parsed);
+        ASSERT_NE(invocation, nullptr) << arguments[0];
+        EXPECT_TRUE(invocation->help);
+    }
+}
+
+TEST(HelpTextTest, NamesEveryCommandAndEachHasItsOwn) {
+    const std::string general = GeneralHelp();
+    for (const char* command :
+         {"list", "show", "write", "save", "program", "selftest", "reset", "record"}) {
+        EXPECT_NE(general.find(std::string("tiltrix ") + command), std::string::npos) << command;
+        EXPECT_EQ(CommandHelp(command).rfind(std::string("usage: tiltrix ") + command, 0), 0u);
+    }
+    EXPECT_NE(general.find("64"), std::string::npos) << "the exit statuses are told";
+}
+
+}  // namespace
+}  // namespace tiltrix::cli

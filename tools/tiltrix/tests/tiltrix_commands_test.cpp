@@ -1,0 +1,265 @@
+#include <fstream>
+#include <iterator>
+
+#include "modulelink/register_access.h"
+#include "regmodel/config_file_writer.h"
+#include "tools/tiltrix/tests/tiltrix_fixture.h"
+
+namespace tiltrix::cli {
+namespace {
+
+using std::chrono::milliseconds;
+
+using namespace std::string_literals;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST_F(TiltrixTest, ListShowsEveryModuleItsFamilyAndWhetherItAnswers) {
+    host.AddModule({.serial = u"TX1"});
+    host.AddModule({.vendorId = 0x1234, .productId = 0x5678, .serial = u"STICK"});
+    host.AddModule({.productId = kPointrixProductId, .serial = u"PX2"});
+    auto silent = host.AddModule({.serial = u"TX3"});
+    silent.SetAnswerMode(sim::AnswerMode::NoAnswer);
+
+    EXPECT_EQ(Run({"list"}), 0);
+    EXPECT_EQ(OutLines(),
+              (std::vector<std::string>{"TX1  Tiltrix  answers", "PX2  Pointrix  answers",
+                                        "TX3  Tiltrix  does not answer"}));
+    EXPECT_EQ(Run({"list", "--json"}), 0);
+    EXPECT_EQ(out.str(),
+              "[{\"serial\":\"TX1\",\"family\":\"Tiltrix\",\"answers\":true},"
+              "{\"serial\":\"PX2\",\"family\":\"Pointrix\",\"answers\":true},"
+              "{\"serial\":\"TX3\",\"family\":\"Tiltrix\",\"answers\":false}]\n");
+}
+
+TEST_F(TiltrixTest, ListOfNothingIsEmpty) {
+    EXPECT_EQ(Run({"list", "--json"}), 0);
+    EXPECT_EQ(out.str(), "[]\n");
+}
+
+class ShowTest : public TiltrixTest {
+protected:
+    void SetUp() override {
+        TiltrixTest::SetUp();
+        const std::uint8_t configuration[] = {0x05, 0x0A, 0x00, 0x80, 0x00, 0x10,
+                                              0x4A, 0x00, 0x00, 0xEC, 0x80};
+        for (std::uint8_t k = 0; k < 11; ++k) {
+            module.SetRegister(static_cast<std::uint8_t>(0x0B + k), configuration[k]);
+        }
+        module.SetRegister(0x08, 0x02);
+        module.SetRegister(0x09, 0x84);
+        module.SetRegister(0x16, 0xC5);  // X: offset low bits 11, gain 5
+        module.SetRegister(0x1A, 0x80);  // X: offset high bits
+    }
+    sim::SimulatedModule module = host.AddModule({.serial = u"TX9"});
+};
+
+TEST_F(ShowTest, ShowsRegistersSettingsCalibrationAndStatus) {
+    ASSERT_EQ(Run({"show", "TX9"}), 0) << err.str();
+    const auto lines = OutLines();
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("  0x14  0xEC"));
+    EXPECT_TRUE(has("Range: +/- 4G"));
+    EXPECT_TRUE(has("Bandwidth: 375 Hz"));
+    EXPECT_TRUE(has("Low-g interrupt: on, threshold 0A, duration 00, counter 1, hysteresis 2"));
+    EXPECT_TRUE(has("  X  offset 0x203  gain 0x005"));
+    EXPECT_TRUE(
+        has("Status: Self Test on, High G off, Low G off, HG Latched on, LG Latched "
+            "off, Alert Phase off"));
+    // The viewer's exchange with the EEPROM opened and closed, then the image's reads.
+    const auto sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().bytes[2], 0x0A);
+    EXPECT_EQ(sent.front().bytes[3], 0x10);
+    EXPECT_EQ(sent.back().bytes[1], 0x02) << "the special mode ends";
+    EXPECT_EQ(module.Register(0x0A) & 0x10, 0) << "EEPROM writing left off";
+}
+
+TEST_F(ShowTest, JsonHasTheShapeScriptsRelyOn) {
+    ASSERT_EQ(Run({"show", "TX9", "--json"}), 0);
+    const std::string json = out.str();
+    for (const char* part :
+         {"{\"serial\":\"TX9\",\"family\":\"Tiltrix\",\"registers\":[{\"address\":\"0x08\","
+          "\"value\":\"0x02\"},{\"address\":\"0x09\",\"value\":\"0x84\"},",
+          "\"settings\":{\"range\":\"4\",\"bandwidth\":\"375\",\"lowG\":{\"enabled\":true,"
+          "\"threshold\":\"0A\",\"duration\":\"00\",\"counter\":1,\"hysteresis\":\"2\"},",
+          "\"calibration\":[{\"axis\":\"X\",\"offset\":515,\"gain\":5},",
+          "\"status\":{\"selfTest\":true,\"highG\":false,\"lowG\":false,\"highGLatched\":true,"
+          "\"lowGLatched\":false,\"alertPhase\":false}}\n"}) {
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
+    }
+}
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string errorPart;
+};
+
+class ExitStatusTest : public TiltrixTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitStatusTest, NamesTheModuleOrFileAndTheReason) {
+    auto silent = host.AddModule({.serial = u"QUIET"});
+    silent.SetAnswerMode(sim::AnswerMode::NoAnswer);
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (auto& argument : arguments) {
+        if (argument == "SHORT") argument = PathOf("short.cfg");
+        if (argument == "MISSING") argument = PathOf("missing.cfg");
+    }
+    WriteBytes(PathOf("short.cfg"), "0\0\x31\0\r\0\n\0"s);
+    // A file of three lines, the second empty.
+    WriteBytes(PathOf("empty-line.cfg"), "0\0A\0\r\0\n\0\n\0B\0\x35\0\r\0\n\0"s);
+    for (auto& argument : arguments) {
+        if (argument == "EMPTYLINE") argument = PathOf("empty-line.cfg");
+    }
+    const auto start = clock.Now();
+    EXPECT_EQ(Run(arguments), GetParam().status);
+    const auto sent = Sent();
+    const auto lastRequest = sent.empty() ? start : sent.back().time;
+    EXPECT_EQ(err.str().rfind("tiltrix: ", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(GetParam().errorPart), std::string::npos) << err.str();
+    EXPECT_LE(clock.Now() - lastRequest, kRegisterAnswerTimeout)
+        << "a silent module ends its work within one answer time limit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitStatusTest,
+    ::testing::Values(
+        ExitCase{"Usage", {"show"}, 64, "usage: tiltrix show"},
+        ExitCase{"NoSuchModule", {"show", "NOPE"}, 69, "'NOPE'"},
+        ExitCase{"SilentShow", {"show", "QUIET"}, 74, "QUIET: Fail"},
+        ExitCase{"SilentSave", {"save", "QUIET", "x.cfg"}, 74, "QUIET: Fail"},
+        ExitCase{"SilentSelftest", {"selftest", "QUIET"}, 74, "QUIET: Fail"},
+        ExitCase{"MissingFile", {"write", "QUIET", "MISSING"}, 74, "cannot be opened"},
+        ExitCase{"ShortFile", {"program", "SHORT"}, 74, "holds 1 of the 11"},
+        ExitCase{"EmptyLine", {"write", "QUIET", "EMPTYLINE"}, 74, "line 2 is empty"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+class WriteTest : public TiltrixTest {
+protected:
+    void SetUp() override {
+        TiltrixTest::SetUp();
+        module.SetRegister(0x14, 0xE0);
+        config = WriteConfig("project.cfg", kProject);
+    }
+    std::vector<sim::WireRecord> RegisterWrites() const {
+        auto sent = Sent();
+        std::erase_if(sent,
+                      [](const auto& r) { return r.bytes[1] != 0x82 || (r.bytes[2] & 0x80); });
+        return sent;
+    }
+    sim::SimulatedModule module = host.AddModule({.serial = u"TX5"});
+    std::string config;
+};
+
+TEST_F(WriteTest, ImageWritesTheElevenRegistersAtOnceAndChecksEach) {
+    ASSERT_EQ(Run({"write", "TX5", config}), 0) << err.str();
+    const auto writes = RegisterWrites();
+    ASSERT_EQ(writes.size(), 11u);
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        EXPECT_EQ(writes[k].bytes[2], 0x0B + k);
+        EXPECT_EQ(writes[k].bytes[3], kProject[k]);
+        EXPECT_EQ(writes[k].time, writes[0].time);
+    }
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "0x0B  0x05  OK");
+    EXPECT_EQ(lines[9], "0x14  0xEC  OK");
+}
+
+TEST_F(WriteTest, EepromIsPacedResetAndCheckedAsTheWindowDoesIt) {
+    ASSERT_EQ(Run({"write", "TX5", config, "--eeprom"}), 0) << err.str();
+    const auto writes = RegisterWrites();
+    ASSERT_EQ(writes.size(), 13u);
+    EXPECT_EQ(writes[0].bytes[3], 0x10);
+    for (std::size_t k = 0; k < 11; ++k) {
+        EXPECT_EQ(writes[k + 1].bytes[2], 0x2B + k);
+        EXPECT_EQ(writes[k + 1].time - writes[0].time, milliseconds(50) * (k + 1));
+        EXPECT_EQ(module.EepromCell(static_cast<std::uint8_t>(0x2B + k)), kProject[k]);
+    }
+    EXPECT_EQ(writes[12].bytes[3], 0x02);
+    const auto sent = Sent();
+    const auto check = std::find_if(sent.begin(), sent.end(),
+                                    [&](const auto& r) { return r.time > writes[12].time; });
+    ASSERT_NE(check, sent.end());
+    EXPECT_EQ(check->time - writes[12].time, milliseconds(100 + 2000));
+}
+
+TEST_F(WriteTest, ARegisterThatReadsBackDifferentlyIsAFaultAndFailsTheCall) {
+    module.SetRegister(0x0E, 0x33);
+    module.SetRegisterStuck(0x0E, true);
+    EXPECT_EQ(Run({"write", "TX5", config}), 1);
+    EXPECT_EQ(OutLines().at(3), "0x0E  0x33  Fault");
+}
+
+TEST_F(WriteTest, APulledModuleShowsNoValueItDidNotRead) {
+    int pauses = 0;
+    clock.SetSleepObserver([&] {
+        if (pauses++ == 1) module.Unplug();  // during the pause before the check
+    });
+    EXPECT_EQ(Run({"write", "TX5", config}), 74);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_TRUE(OutLines().empty()) << out.str();
+    EXPECT_NE(err.str().find("TX5: Fail"), std::string::npos);
+}
+
+TEST_F(TiltrixTest, SaveWritesTheFileTheRegisterToolSaves) {
+    auto module = host.AddModule({.serial = u"TX7"});
+    for (std::uint8_t k = 0; k < 11; ++k) {
+        module.SetRegister(static_cast<std::uint8_t>(0x0B + k), kProject[k]);
+    }
+    ASSERT_EQ(Run({"save", "TX7", PathOf("saved.cfg")}), 0) << err.str();
+    // The Part's example file: 05 0A 00 80 00 10 4A 00 00 EC 80, two UTF-16 digits and CR LF.
+    std::vector<std::uint8_t> expected;
+    for (const char* line : {"05", "0A", "00", "80", "00", "10", "4A", "00", "00", "EC", "80"}) {
+        for (const char c : std::string(line) + "\r\n") {
+            expected.push_back(static_cast<std::uint8_t>(c));
+            expected.push_back(0);
+        }
+    }
+    EXPECT_EQ(FileBytes(PathOf("saved.cfg")), expected);
+}
+
+TEST_F(TiltrixTest, SelftestTellsTheOutcome) {
+    auto module = host.AddModule({.serial = u"TX8"});
+    EXPECT_EQ(Run({"selftest", "TX8"}), 0);
+    EXPECT_EQ(OutLines().at(0), "Selftest successfully");
+    module.SetSelfTestPasses(false);
+    EXPECT_EQ(Run({"selftest", "TX8"}), 1);
+    EXPECT_EQ(OutLines().at(0), "Selftest failed");
+}
+
+TEST_F(TiltrixTest, ResetReloadsTheWorkingRegistersFromTheEeprom) {
+    auto module = host.AddModule({.serial = u"TX8"});
+    module.SetEepromCell(0x2C, 0x77);
+    EXPECT_EQ(Run({"reset", "TX8"}), 0);
+    EXPECT_EQ(module.Register(0x0C), 0x77);
+    const auto sent = Sent();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes[3], 0x02);
+    EXPECT_EQ(sent[1].time - sent[0].time, milliseconds(250));
+}
+
+TEST_F(TiltrixTest, ProgressGoesToStandardErrorOnlyForATerminal) {
+    host.AddModule({.serial = u"TX5"});
+    const std::string config = WriteConfig("p.cfg", kProject);
+    EXPECT_EQ(Run({"write", "TX5", config}), 0);
+    EXPECT_EQ(err.str(), "");
+    progress = true;
+    EXPECT_EQ(Run({"write", "TX5", config}), 0);
+    EXPECT_EQ(err.str(), "TX5: writing\nTX5: checking\n");
+}
+
+}  // namespace
+}  // namespace tiltrix::cli

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/test_clock.h"
+#include "regmodel/config_file_writer.h"
+#include "simulator/simulated_hid_host.h"
+#include "tools/tiltrix/tiltrix_cli.h"
+
+namespace tiltrix::cli {
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// tiltrix run in this process on simulated modules and the test clock.
+class TiltrixTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory =
+            std::filesystem::temp_directory_path() /
+            ("tiltrix-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    int Run(const std::vector<std::string>& arguments) {
+        out.str("");
+        err.str("");
+        CliContext context(host, clock, out, err);
+        context.progress = progress;
+        context.keepRunning = keepRunning;
+        return RunTiltrix(arguments, context);
+    }
+    std::vector<std::string> OutLines() const { return Lines(out.str()); }
+    static std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
+    std::vector<sim::WireRecord> Sent() const {
+        auto wire = host.Wire();
+        std::erase_if(wire, [](const auto& r) { return r.direction != sim::WireDirection::Out; });
+        return wire;
+    }
+    // A project file as the register tool writes it.
+    std::string WriteConfig(const std::string& name, const std::vector<std::uint8_t>& values) {
+        RegisterImage image{};
+        std::copy(values.begin(), values.end(), image.begin() + 2);
+        const auto path = directory / name;
+        SaveConfigFile(path, image);
+        return path.string();
+    }
+    std::string PathOf(const std::string& name) const { return (directory / name).string(); }
+
+    TestClock clock;
+    sim::SimulatedHidHost host{clock};
+    std::ostringstream out;
+    std::ostringstream err;
+    bool progress = false;
+    std::function<bool()> keepRunning = [] { return true; };
+    std::filesystem::path directory;
+};
+
+inline const std::vector<std::uint8_t> kProject{0x05, 0x0A, 0x00, 0x80, 0x00, 0x10,
+                                                0x4A, 0x00, 0x00, 0xEC, 0x80};
+
+}  // namespace tiltrix::cli

@@ -1,0 +1,89 @@
+// tiltrix as a user runs it, against tiltrix-sim serving several virtual modules.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/hid/served/served_hid_host.h"
+#include "regmodel/config_file_writer.h"
+#include "simulator/server/tests/sim_test_support.h"
+#include "tools/tiltrix/tests/tiltrix_fixture.h"
+
+namespace tiltrix::cli {
+namespace {
+
+using sim::test_support::RunProgram;
+using sim::test_support::RunTool;
+using sim::test_support::ToolRun;
+
+class TiltrixProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int notices = 0;
+        served.SetDeviceChangeCallback([&] { ++notices; });
+        server.emplace(std::vector<std::string>{"--modules", "3"});
+        ASSERT_TRUE(sim::test_support::AwaitNotices(served, [&] { return notices > 0; }));
+        served.SetDeviceChangeCallback(nullptr);
+    }
+    static ToolRun Tiltrix(const std::vector<std::string>& arguments) {
+        return RunProgram(TILTRIX_PROGRAM, arguments);
+    }
+
+    // The environment first: the programs and the host read it.
+    sim::test_support::RuntimeDirectory runtime;
+    hid::ServedHidHost served;
+    std::optional<sim::test_support::ServeProcess> server;
+};
+
+TEST_F(TiltrixProcessTest, ProgramsEveryVirtualModuleAndShowsWhatWasProgrammed) {
+    const ToolRun list = Tiltrix({"list"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const auto modules = SplitLines(list.out);
+    ASSERT_EQ(modules.size(), 3u) << list.out;
+    for (const auto& line : modules) EXPECT_NE(line.find("Tiltrix  answers"), std::string::npos);
+
+    RegisterImage image{};
+    std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
+    const auto project = runtime.Path() / "project.cfg";
+    SaveConfigFile(project, image);
+    const ToolRun program = Tiltrix({"program", project.string(), "--all"});
+    EXPECT_EQ(program.exitCode, 0) << program.err;
+    const auto lines = SplitLines(program.out);
+    ASSERT_EQ(lines.size(), 4u) << program.out;
+    EXPECT_EQ(lines.back(), "Count: 3   Failed: 0");
+    EXPECT_EQ(program.err, "") << "no progress when standard error is not a terminal";
+
+    for (const auto& line : modules) {
+        const std::string serial = line.substr(0, line.find(' '));
+        EXPECT_NE(program.out.find("SN: " + serial + "   C: Ok"), std::string::npos) << serial;
+        const ToolRun show = Tiltrix({"show", serial, "--json"});
+        EXPECT_EQ(show.exitCode, 0) << show.err;
+        EXPECT_NE(show.out.find("{\"address\":\"0x14\",\"value\":\"0xEC\"}"), std::string::npos)
+            << show.out;
+    }
+}
+
+TEST_F(TiltrixProcessTest, ASilentModuleFailsWithoutAValueAndTheOthersGoOn) {
+    const auto modules = SplitLines(Tiltrix({"list"}).out);
+    ASSERT_EQ(modules.size(), 3u);
+    const std::string silent = modules[1].substr(0, modules[1].find(' '));
+    ASSERT_EQ(RunTool({"fault", silent, "no-answer"}).exitCode, 0);
+
+    const ToolRun show = Tiltrix({"show", silent});
+    EXPECT_EQ(show.exitCode, 74);
+    EXPECT_EQ(show.out, "");
+    EXPECT_NE(show.err.find(silent + ": Fail"), std::string::npos) << show.err;
+
+    RegisterImage image{};
+    std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
+    const auto project = runtime.Path() / "project.cfg";
+    SaveConfigFile(project, image);
+    const ToolRun program = Tiltrix({"program", project.string(), "--all"});
+    EXPECT_EQ(program.exitCode, 1);
+    EXPECT_NE(program.out.find("SN: " + silent + "   C: Fail"), std::string::npos);
+    EXPECT_NE(program.out.find("Count: 3   Failed: 1"), std::string::npos) << program.out;
+    EXPECT_EQ(Tiltrix({"show", "NOSUCH"}).exitCode, 69);
+    EXPECT_EQ(Tiltrix({"frobnicate"}).exitCode, 64);
+}
+
+}  // namespace
+}  // namespace tiltrix::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tiltrix::cli {
+
+// UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+// "0x%.2X"
+std::string RegisterByte(std::uint8_t value);
+// A JSON string literal, quotes included.
+std::string JsonString(std::string_view text);
+
+}  // namespace tiltrix::cli
