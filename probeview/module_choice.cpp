@@ -1,10 +1,10 @@
 // The user's choice: open the chosen module and show what it holds, or why it cannot.
 #include "modulelink/discovery.h"
-#include "probeview/calibration_fields.h"
 #include "probeview/module_reading.h"
 #include "probeview/probeview_dlg.h"
 #include "probeview/probeview_ids.h"
 #include "probeview/probeview_texts.h"
+#include "regmodel/calibration_fields.h"
 
 namespace tiltrix::probeview {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "modulelink/module_device.h"
-#include "probeview/calibration_fields.h"
+#include "regmodel/calibration_fields.h"
 
 namespace tiltrix::probeview {
 

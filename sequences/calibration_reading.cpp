@@ -10,15 +10,15 @@ std::uint8_t AxisRegister(std::uint8_t first, std::size_t axis) {
 }
 
 std::optional<AxisCalibration> ReadAxis(SequenceLink& link, std::size_t axis) {
-    const std::uint8_t lowGainRegister = AxisRegister(probeview::kFirstOffsetLowGainRegister, axis);
+    const std::uint8_t lowGainRegister = AxisRegister(kFirstOffsetLowGainRegister, axis);
     const auto low = TryReadRegister(link.module, link.form, lowGainRegister);
     if (!low) return std::nullopt;
-    const auto high = TryReadRegister(link.module, link.form,
-                                      AxisRegister(probeview::kFirstOffsetHighRegister, axis));
+    const auto high =
+        TryReadRegister(link.module, link.form, AxisRegister(kFirstOffsetHighRegister, axis));
     if (!high) return std::nullopt;
     const auto gain = TryReadRegister(link.module, link.form, lowGainRegister);
     if (!gain) return std::nullopt;
-    return AxisCalibration{probeview::AxisOffset(*low, *high), probeview::AxisGain(*gain)};
+    return AxisCalibration{AxisOffset(*low, *high), AxisGain(*gain)};
 }
 
 }  // namespace

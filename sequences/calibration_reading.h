@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "probeview/calibration_fields.h"
+#include "regmodel/calibration_fields.h"
 #include "sequences/sequence_link.h"
 
 namespace tiltrix::sequences {
@@ -14,7 +14,7 @@ struct AxisCalibration {
     std::uint8_t gain = 0;     // 6 bits
 };
 
-using Calibration = std::array<AxisCalibration, probeview::kAxisCount>;
+using Calibration = std::array<AxisCalibration, kAxisCount>;
 
 // The offset and gain of X, Y and Z, read between EEPROM writing on and off in the control
 // register, as the viewer reads them: per axis the low/gain byte, the high byte, and the

@@ -1,7 +1,7 @@
 // tiltrix show: registers, settings, calibration and status bits of one module.
 #include <cstdio>
 
-#include "probeview/calibration_fields.h"
+#include "regmodel/calibration_fields.h"
 #include "regmodel/register_conversion.h"
 #include "regmodel/setting_lists.h"
 #include "regwright/regwright_ids.h"
@@ -35,13 +35,13 @@ std::string Utf8(std::u16string_view text) {
 }
 
 std::optional<std::string> RangeText(std::uint8_t rangeBandwidth) {
-    const unsigned code = probeview::RangeCode(rangeBandwidth);
+    const unsigned code = RangeCode(rangeBandwidth);
     if (code >= kRangeItems.size()) return std::nullopt;
     return Utf8(kRangeItems[code]);
 }
 
 std::optional<std::string> BandwidthText(std::uint8_t rangeBandwidth) {
-    const unsigned code = probeview::BandwidthCode(rangeBandwidth);
+    const unsigned code = BandwidthCode(rangeBandwidth);
     if (code >= kBandwidthItems.size()) return std::nullopt;
     return Utf8(kBandwidthItems[code]);
 }
@@ -93,9 +93,9 @@ void PrintText(CliContext& context, const ModuleView& view) {
     context.Out("Byte 12h: " + Utf8(s.m_strByte12));
     context.Out("Byte 13h: " + Utf8(s.m_strByte13));
     context.Out("Calibration:");
-    for (std::size_t axis = 0; axis < probeview::kAxisCount; ++axis) {
+    for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const auto& values = view.calibration[axis];
-        context.Out("  " + Utf8(std::u16string(1, probeview::kAxisLetters[axis])) + "  offset " +
+        context.Out("  " + Utf8(std::u16string(1, kAxisLetters[axis])) + "  offset " +
                     CalibrationValue(values.offset) + "  gain " + CalibrationValue(values.gain));
     }
     std::string status = "Status:";
@@ -141,10 +141,10 @@ void PrintJson(CliContext& context, const ModuleView& view) {
         ",\"advancedInterrupt\":" + (s.m_bEnableAdvInt == 1 ? "true" : "false") +
         ",\"byte12\":" + JsonString(Utf8(s.m_strByte12)) +
         ",\"byte13\":" + JsonString(Utf8(s.m_strByte13)) + "},\"calibration\":[";
-    for (std::size_t axis = 0; axis < probeview::kAxisCount; ++axis) {
+    for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const auto& values = view.calibration[axis];
         json += std::string(axis ? "," : "") +
-                "{\"axis\":" + JsonString(Utf8(std::u16string(1, probeview::kAxisLetters[axis]))) +
+                "{\"axis\":" + JsonString(Utf8(std::u16string(1, kAxisLetters[axis]))) +
                 ",\"offset\":" + std::to_string(values.offset) +
                 ",\"gain\":" + std::to_string(values.gain) + "}";
     }

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Where the sensor keeps the fields the viewer shows, and how they are taken apart.
-namespace tiltrix::probeview {
+// Where the sensor keeps each axis's offset and gain, and range and bandwidth, and how they
+// are taken apart.
+namespace tiltrix {
 
 inline constexpr std::size_t kAxisCount = 3;
 inline constexpr char16_t kAxisLetters[kAxisCount] = {u'X', u'Y', u'Z'};
@@ -32,4 +33,4 @@ constexpr std::uint8_t AxisGain(std::uint8_t lowGain) {
     return static_cast<std::uint8_t>(lowGain & 0x3Fu);
 }
 
-}  // namespace tiltrix::probeview
+}  // namespace tiltrix
