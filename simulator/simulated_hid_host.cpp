@@ -107,6 +107,11 @@ AxisCounts SimulatedModule::Counts() const {
     return bus_->CountsNow(*state_);
 }
 
+std::vector<JoystickQueueCounts> SimulatedModule::JoystickQueues() const {
+    std::lock_guard lock(bus_->mutex());
+    return bus_->JoystickQueues(*state_);
+}
+
 SimulatedHidHost::SimulatedHidHost(Clock& clock) : bus_(std::make_shared<SimulatedBus>(clock)) {}
 
 SimulatedHidHost::~SimulatedHidHost() = default;

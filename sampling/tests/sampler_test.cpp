@@ -333,5 +333,41 @@ TEST(SamplerRun, EndsAtItsTickLimitOrDuration) {
     EXPECT_EQ(counts.lastTick - start, milliseconds(1000));
 }
 
+// The thread stalls for twenty periods once: the ticks it missed run at once and read
+// the reports the module queued meanwhile, so no reading is lost.
+TEST(SamplerRun, LateTicksCatchUpFromTheQueue) {
+    TestClock clock;
+    sim::SimulatedHidHost host{clock};
+    auto module = host.AddModule({.serial = u"TX000001"});
+    class StallingWaiter final : public TickWaiter {
+    public:
+        explicit StallingWaiter(TestClock& clock) : clock_(clock) {}
+        bool WaitUntil(Clock::Duration deadline) override {
+            if (++waits_ == 5) clock_.Advance(20 * kSamplePeriodMs);
+            const auto now = clock_.Now();
+            if (deadline > now) clock_.Advance(deadline - now);
+            return true;
+        }
+        void Interrupt() override {}
+        void Reset() override {}
+
+    private:
+        TestClock& clock_;
+        int waits_ = 0;
+    } waiter(clock);
+    Sampler sampler(clock, waiter);
+    ModuleDevice device;
+    ASSERT_TRUE(OpenModuleBySerial(host, u"TX000001", device));
+    sampler.HandOver(std::move(device));
+
+    const auto counts = sampler.Run({.ticks = 100});
+    EXPECT_EQ(counts.readings, 100u);
+    EXPECT_EQ(counts.skippedTicks, 0u);
+    const auto queues = module.JoystickQueues();
+    ASSERT_EQ(queues.size(), 1u);
+    EXPECT_EQ(queues[0].dropped, 0u);
+    EXPECT_EQ(queues[0].produced, 100u);
+}
+
 }  // namespace
 }  // namespace tiltrix::sampling
