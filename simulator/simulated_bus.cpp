@@ -90,7 +90,7 @@ void SimulatedBus::QueueJoystickReports(HandleState& handle) {
     if (handle.interfaceNumber != kJoystickInterface) return;
     if (!IsLive(*handle.module, handle.generation)) return;
     const auto now = clock_.Now();
-    const Clock::Duration period = kJoystickReportPeriod;
+    const Clock::Duration period = handle.module->joystickReportPeriod;
     if (handle.module->answerMode == AnswerMode::NoAnswer) {
         // A hung module sends nothing; when it wakes up it starts from the next tick.
         handle.nextJoystickReport = (now / period + 1) * period;

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid/hid_host.h"
+#include "simulator/module_profile.h"
 #include "simulator/simulated_hid_host.h"
 #include "simulator/simulated_sensor.h"
 #include "simulator/wire_record.h"
@@ -25,6 +26,7 @@ struct ModuleState {
     int noiseAmplitude = 1;
     std::uint64_t noiseSeed = 0;
     AnswerMode answerMode = AnswerMode::Prompt;
+    Clock::Duration joystickReportPeriod = kJoystickReportPeriod;
     Clock::Duration answerDelay{0};
     bool refuseOpen = false;
     bool plugged = false;

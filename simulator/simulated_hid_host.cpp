@@ -56,6 +56,11 @@ void SimulatedModule::SetNoiseAmplitude(int counts) {
     state_->noiseAmplitude = counts;
 }
 
+void SimulatedModule::SetJoystickReportPeriod(Clock::Duration period) {
+    std::lock_guard lock(bus_->mutex());
+    state_->joystickReportPeriod = period;
+}
+
 void SimulatedModule::SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay) {
     std::lock_guard lock(bus_->mutex());
     state_->answerMode = mode;

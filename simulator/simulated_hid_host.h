@@ -54,6 +54,9 @@ public:
     // The module's own error, which calibration corrects through the offset registers.
     void SetBias(Gravity bias);
     void SetNoiseAmplitude(int counts);
+    // The joystick reports' period; faster than the real module's for stress runs. Takes
+    // effect for handles opened afterwards.
+    void SetJoystickReportPeriod(Clock::Duration period);
     void SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay = {});
     void SetRefuseOpen(bool refuse);
     void SetSerial(std::u16string serial);
