@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLine>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -111,22 +112,57 @@ void ChartPainter::DrawBackground(QPainter& painter, int group) const {
     DrawZeroLines(painter);
 }
 
-// Point i at x = i + 1, starting from the zero line at x = 0. All segments go to the
-// painter in one call.
-void ChartPainter::DrawCurvesAsLines(QPainter& painter,
-                                     const sampling::SampleHistory& history) const {
-    painter.setPen(QPen(kCurveColour, 0));
-    std::array<QLine, sampling::kAxisCount * sampling::kHistoryLength> segments;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < sampling::kHistoryLength; ++i) {
-        for (std::size_t axis = 0; axis < sampling::kAxisCount; ++axis) {
-            const int zero = kZeroLines[axis];
-            const int previous = i == 0 ? 0 : history.axes[axis][i - 1];
-            segments[next++] = QLine(static_cast<int>(i), zero - previous, static_cast<int>(i) + 1,
-                                     zero - history.axes[axis][i]);
+namespace {
+
+// Whether the painter's one-pixel line from (x, a) down to (x + 1, a + rows) ends in column
+// x + 1. It steps such lines a row at a time in 16.16 fixed point from half a row in; the
+// step, rounded down, falls short of the next column in the last row of some long lines,
+// which then end in column x. Lines going up always end in column x + 1.
+bool DownwardLineEndsInNextColumn(int rows) {
+    constexpr long kOne = 1L << 16;
+    const long step = kOne / rows;
+    return step * (2L * rows + 1) >= 2 * kOne;
+}
+
+}  // namespace
+
+// Point i at x = i + 1, starting from the zero line at x = 0. Each segment spans two pixel
+// columns: the painter's line from (x, a) to (x + 1, b) sets column x from a up to b, b
+// itself left out (a alone when they are equal), and pixel b in column x + 1 (but see
+// DownwardLineEndsInNextColumn). The same pixels are written here straight into the
+// canvas. A segment that leaves the canvas is clipped by the painter with its own rounding:
+// those few are handed back, for the painter to draw.
+std::vector<QLine> ChartPainter::DrawCurvesAsColumns(QImage& canvas,
+                                                     const sampling::SampleHistory& history) const {
+    std::vector<QLine> leaving;
+    const QRgb colour = kCurveColour.rgb();
+    const auto stride = static_cast<std::size_t>(canvas.bytesPerLine()) / sizeof(QRgb);
+    auto* pixels = reinterpret_cast<QRgb*>(canvas.bits());
+    const auto column = [&](int x, int from, int to) {  // rows from..to, both included
+        QRgb* pixel =
+            pixels + static_cast<std::size_t>(from) * stride + static_cast<std::size_t>(x);
+        for (int y = from; y <= to; ++y, pixel += stride) *pixel = colour;
+    };
+    for (std::size_t axis = 0; axis < sampling::kAxisCount; ++axis) {
+        const int zero = kZeroLines[axis];
+        int previous = zero;
+        for (std::size_t i = 0; i < sampling::kHistoryLength; ++i) {
+            const int x = static_cast<int>(i);
+            const int next = zero - history.axes[axis][i];
+            if (std::min(previous, next) < 0 || std::max(previous, next) >= kChartHeight) {
+                leaving.emplace_back(x, previous, x + 1, next);
+            } else if (next > previous) {
+                const bool nextColumn = DownwardLineEndsInNextColumn(next - previous);
+                column(x, previous, nextColumn ? next - 1 : next);
+                if (nextColumn) column(x + 1, next, next);
+            } else {
+                column(x, next == previous ? previous : next + 1, previous);
+                column(x + 1, next, next);
+            }
+            previous = next;
         }
     }
-    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+    return leaving;
 }
 
 void ChartPainter::DrawCurvesAsSegments(QPainter& painter,
@@ -177,8 +213,12 @@ void ChartPainter::DrawChart(QImage& canvas, const ChartInput& input) {
     }
     std::memcpy(canvas.bits(), m_Background.constBits(),
                 static_cast<std::size_t>(m_Background.sizeInBytes()));
+    const std::vector<QLine> leaving = DrawCurvesAsColumns(canvas, input.history);
     QPainter painter(&canvas);
-    DrawCurvesAsLines(painter, input.history);
+    if (!leaving.empty()) {
+        painter.setPen(QPen(kCurveColour, 0));
+        painter.drawLines(leaving.data(), static_cast<int>(leaving.size()));
+    }
     DrawForeground(painter, input);
 }
 

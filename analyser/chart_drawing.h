@@ -2,9 +2,11 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLine>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sampling/sample_history.h"
 
@@ -40,7 +42,7 @@ struct ChartInput {
 
 // Draws the chart into a canvas of kChartWidth x kChartHeight. Grid, labels, frame, axes
 // and zero lines depend on the group size alone and are drawn once a group size; every
-// frame starts from a copy of them and draws each curve as one line through its points.
+// frame starts from a copy of them and writes the curves' pixels straight into the canvas.
 class ChartPainter {
 public:
     ChartPainter();
@@ -59,7 +61,9 @@ public:
 
 private:
     void DrawBackground(QPainter& painter, int group) const;
-    void DrawCurvesAsLines(QPainter& painter, const sampling::SampleHistory& history) const;
+    // The segments it left to the painter.
+    std::vector<QLine> DrawCurvesAsColumns(QImage& canvas,
+                                           const sampling::SampleHistory& history) const;
     void DrawCurvesAsSegments(QPainter& painter, const sampling::SampleHistory& history) const;
     void DrawForeground(QPainter& painter, const ChartInput& input) const;
 

@@ -1,3 +1,6 @@
+#include <random>
+#include <string>
+
 #include "analyser/chart_drawing.h"
 #include "analyser/tests/analyser_fixture.h"
 
@@ -23,6 +26,19 @@ std::vector<int> GreyColumns(const QImage& canvas) {
         if (At(canvas, x, kEmptyRow) == kGrey) columns.push_back(x);
     }
     return columns;
+}
+
+// The first few pixels where two canvases differ, for the failure message.
+std::string Differences(const QImage& a, const QImage& b) {
+    std::string found;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y) || ++count > 5) continue;
+            found += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+        }
+    }
+    return count == 0 ? found : found + std::to_string(count) + " pixels differ";
 }
 
 bool HasColour(const QImage& canvas, const QColor& colour) {
@@ -148,22 +164,30 @@ TEST_F(AnalyserTest, MarkersSurviveStopAndStartAndReadTheClearedHistory) {
 // The chart drawn with one line through each curve looks exactly like the chart drawn one
 // segment at a time, with values that leave their bands and the canvas.
 TEST(ChartPainting, WholeCurvesGiveTheSamePixelsAsSegments) {
-    sampling::SampleHistory history;
+    sampling::SampleHistory wave;
     for (std::size_t i = 0; i < sampling::kHistoryLength; ++i) {
-        const int wave = static_cast<int>((i * 37) % 700) - 350;
-        history.axes[0][i] = wave;
-        history.axes[1][i] = (i % 3 == 0) ? 256 : -256;
-        history.axes[2][i] = static_cast<int>(i % 50) - 25;
+        wave.axes[0][i] = static_cast<int>((i * 37) % 700) - 350;
+        wave.axes[1][i] = (i % 3 == 0) ? 256 : -256;
+        wave.axes[2][i] = static_cast<int>(i % 50) - 25;
     }
-    for (int group : {1, 2, 13}) {
-        ChartPainter painter;
-        const ChartInput input{history, group, 4, {300, 100, true}, {700, 400, true}};
-        QImage fast = ChartPainter::NewCanvas();
-        QImage naive = ChartPainter::NewCanvas();
-        painter.DrawChart(fast, input);
-        painter.DrawChart(fast, input);  // again, from the kept background
-        painter.DrawChartSegmentBySegment(naive, input);
-        EXPECT_EQ(fast, naive) << "group " << group;
+    // Every step size a reading can make, up and down, at factor 2.
+    sampling::SampleHistory random;
+    std::mt19937 draw(7);
+    std::uniform_int_distribution<int> point(-256, 383);
+    for (auto& axis : random.axes) {
+        for (auto& value : axis) value = point(draw);
+    }
+    for (const auto* history : {&wave, &random}) {
+        for (int group : {1, 2, 13}) {
+            ChartPainter painter;
+            const ChartInput input{*history, group, 4, {300, 100, true}, {700, 400, true}};
+            QImage fast = ChartPainter::NewCanvas();
+            QImage naive = ChartPainter::NewCanvas();
+            painter.DrawChart(fast, input);
+            painter.DrawChart(fast, input);  // again, from the kept background
+            painter.DrawChartSegmentBySegment(naive, input);
+            EXPECT_EQ(Differences(fast, naive), "") << "group " << group;
+        }
     }
 }
 
