@@ -68,6 +68,11 @@ bool CAnalyserDlg::OnInitDialog() {
     QObject::connect(ArrowsOnly(Control(kFactorSpin)), &QSpinBox::valueChanged, this,
                      [this](int position) { OnDeltaposFactor(position); });
 
+    // The dialog layer leaves edits left-aligned whatever their style.
+    for (int edit : {kTimerEdit, kFactorEdit}) {
+        qobject_cast<QLineEdit*>(Control(edit))->setAlignment(Qt::AlignCenter);
+    }
+
     ReceiveDeviceChanges();
     FillDeviceList();
     m_Sampler.SetFlags({});

@@ -10,8 +10,6 @@ namespace tiltrix::analyser {
 ChartView::ChartView(CAnalyserDlg& dialog, QWidget* client) : QWidget(client), dialog_(dialog) {
     setGeometry(client->rect());
     setMouseTracking(true);
-    // The whole canvas is copied on every paint: nothing needs erasing first.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     lower();
 }
 
