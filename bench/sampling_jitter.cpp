@@ -1,5 +1,6 @@
 // Tick lateness of the sampling thread against a simulated module on the real clock, beside
-// a bare absolute-deadline sleep loop measured in the same run.
+// a bare absolute-deadline sleep loop measured in the same run. The two take turns in
+// stretches of a few seconds, so a change in the machine's load falls on both alike.
 //   sampling_jitter [--seconds N] [--period-ms P]
 // The last line reads "lost L of M readings; lateness p99 A us (bare loop B us)".
 #include <time.h>
@@ -61,19 +62,19 @@ Lateness Summarise(std::vector<long long> lateness) {
 }
 
 // The reference: nothing but absolute sleeps on the monotonic clock.
-Lateness BareLoop(Micros period, std::chrono::seconds length) {
+void BareLoop(Micros period, Micros length, std::vector<long long>& lateness) {
     sampling::UseFinestTimerSlack();
     SystemClock clock;
     sampling::MonotonicTickWaiter waiter;
-    std::vector<long long> lateness;
     const auto start = clock.Now();
     for (long tick = 1; tick * period <= length; ++tick) {
         const auto deadline = start + tick * period;
         waiter.WaitUntil(deadline);
         lateness.push_back((clock.Now() - deadline).count());
     }
-    return Summarise(std::move(lateness));
 }
+
+constexpr Micros kStretch = std::chrono::seconds(5);
 
 class LatenessObserver final : public sampling::SamplingObserver {
 public:
@@ -102,8 +103,6 @@ int main(int argc, char** argv) {
     const Micros period = std::chrono::milliseconds(options.periodMs);
     const std::chrono::seconds length(options.seconds);
 
-    const Lateness bare = BareLoop(period, length);
-
     SystemClock clock;
     sim::SimulatedHidHost host(clock);
     host.SetWireRecording(false);
@@ -113,22 +112,39 @@ int main(int argc, char** argv) {
     sampling::Sampler sampler(clock, waiter);
     LatenessObserver observer;
     sampler.SetObserver(&observer);
-    ModuleDevice device;
-    if (!OpenModuleBySerial(host, u"TX000001", device)) {
-        std::fprintf(stderr, "sampling_jitter: the simulated module cannot be opened\n");
-        return 1;
-    }
-    sampler.HandOver(std::move(device));
-    sampling::RunLimits limits;
-    limits.period = period;
-    limits.duration = length;
-    const auto counts = sampler.Run(limits);
-    const Lateness sampled = Summarise(observer.Take());
-    const auto queues = module.JoystickQueues();
-    const std::uint64_t produced = queues.empty() ? 0 : queues.front().produced;
-    const std::uint64_t lost = queues.empty() ? 0 : queues.front().dropped;
 
-    std::printf("period %ld ms, %ld s each\n", options.periodMs, options.seconds);
+    std::vector<long long> bareLateness;
+    sampling::SamplingCounts counts;
+    std::uint64_t produced = 0;
+    std::uint64_t lost = 0;
+    for (Micros done{0}; done < length; done += kStretch) {
+        const Micros stretch = std::min(kStretch, Micros(length - done));
+        BareLoop(period, stretch, bareLateness);
+        // A handle of its own for each stretch: nobody reads the module meanwhile.
+        ModuleDevice device;
+        if (!OpenModuleBySerial(host, u"TX000001", device)) {
+            std::fprintf(stderr, "sampling_jitter: the simulated module cannot be opened\n");
+            return 1;
+        }
+        sampler.HandOver(std::move(device));
+        sampling::RunLimits limits;
+        limits.period = period;
+        limits.duration = stretch;
+        const auto run = sampler.Run(limits);
+        counts.ticks += run.ticks;
+        counts.readings += run.readings;
+        counts.failedReads += run.failedReads;
+        counts.skippedTicks += run.skippedTicks;
+        for (const auto& queue : module.JoystickQueues()) {
+            produced += queue.produced;
+            lost += queue.dropped;
+        }
+        sampler.HandOver(ModuleDevice{});
+    }
+    const Lateness bare = Summarise(std::move(bareLateness));
+    const Lateness sampled = Summarise(observer.Take());
+
+    std::printf("period %ld ms, %ld s each, in turns of 5 s\n", options.periodMs, options.seconds);
     std::printf("bare loop: lateness p50 %lld us, p99 %lld us, max %lld us\n", bare.p50, bare.p99,
                 bare.max);
     std::printf("sampling:  lateness p50 %lld us, p99 %lld us, max %lld us\n", sampled.p50,
