@@ -32,12 +32,6 @@ void Sampler::HandOver(ModuleDevice module) {
     }
 }
 
-bool Sampler::HoldsModule() const {
-    std::lock_guard lock(moduleMutex_);
-    const ModuleDevice& held = handedOver_ ? *handedOver_ : module_;
-    return held.Joystick() != nullptr;
-}
-
 void Sampler::TakeHandedOverModule() {
     std::lock_guard lock(moduleMutex_);
     if (!handedOver_) return;

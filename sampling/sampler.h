@@ -79,8 +79,6 @@ public:
 
     // The module to read from the next tick on; the handles held before are closed.
     void HandOver(ModuleDevice module);
-    // Whether the sampler holds handles of a module (handed over, perhaps not taken yet).
-    bool HoldsModule() const;
 
     // Clears the history and the group, then samples on a thread of its own.
     void Start(Clock::Duration period = kSamplePeriodMs);

@@ -51,11 +51,6 @@ void SteppedTickWaiter::Grant(int ticks) {
     changed_.notify_all();
 }
 
-bool SteppedTickWaiter::ThreadWaiting() const {
-    std::lock_guard lock(mutex_);
-    return waiting_;
-}
-
 bool SteppedTickWaiter::AwaitWaitingThread() {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, kTickLimit, [this] { return waiting_; });

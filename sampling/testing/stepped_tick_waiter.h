@@ -24,8 +24,6 @@ public:
     [[nodiscard]] bool RunTicks(int ticks);
     // Lets `ticks` ticks run without waiting for them.
     void Grant(int ticks);
-    // Whether the thread waits for a tick now.
-    bool ThreadWaiting() const;
     // Returns when the thread waits for a tick; false after the same limit.
     [[nodiscard]] bool AwaitWaitingThread();
 
