@@ -101,12 +101,17 @@ void CAnalyserDlg::FillDeviceList() {
     }
 }
 
-// Sampling goes on through a notice. A module that stopped delivering is looked for again
-// by its serial and, when it is back, read from its new handles without a new Start.
+// Sampling goes on through a notice; a module that stopped delivering is looked for again.
 void CAnalyserDlg::OnDeviceChange() {
     ResetContent(kDeviceCombo);
     FillDeviceList();
-    if (!m_Sampler.IsRunning() || m_Sampler.Delivering()) return;
+    if (m_Sampler.IsRunning() && !m_Sampler.Delivering()) ReopenChosenModule();
+}
+
+// The chosen module, found again by its serial, is read from its new handles without a new
+// Start. Tried at each notice while it delivers nothing, and when it stops delivering: a
+// module pulled and put back before its handle was read again gives no later notice.
+void CAnalyserDlg::ReopenChosenModule() {
     ModuleDevice reopened;
     if (OpenModuleBySerial(services().hidHost, m_strSerial, reopened)) {
         m_Sampler.HandOver(std::move(reopened));
@@ -199,7 +204,9 @@ void CAnalyserDlg::OnDeliveryChanged(bool delivering) {
     QMetaObject::invokeMethod(
         this,
         [this, delivering] {
-            if (m_Sampler.IsRunning()) ShowDelivery(delivering);
+            if (!m_Sampler.IsRunning()) return;
+            ShowDelivery(delivering);
+            if (!delivering) ReopenChosenModule();
         },
         Qt::QueuedConnection);
 }

@@ -64,6 +64,7 @@ private:
     void OnLogWriteFailed(const std::filesystem::path& path, const std::string& reason) override;
 
     void FillDeviceList();
+    void ReopenChosenModule();
     void ShowDelivery(bool delivering);
     void ShowSampling(bool sampling);
     void RepaintChart();

@@ -199,6 +199,24 @@ TEST_F(AnalyserTest, ModulePulledWhileSamplingLeavesAGapNotFalseReadings) {
     EXPECT_EQ(dialog->sampler().CopyHistory().axes[0][sampling::kHistoryLength - 2], 10);
 }
 
+// Pulled and put back between two ticks: both notices come while the old handle still
+// counts as delivering, and its first failed read is what brings the module back.
+TEST_F(AnalyserTest, ModuleRepluggedBetweenTwoTicksIsPickedUp) {
+    auto module = AddQuietModule();
+    SetCounts(module, 40, 40, 40);
+    Open();
+    ChooseAndStart();
+    Ticks(1);
+    module.Unplug();
+    module.Plug();
+    Deliver();
+    SetCounts(module, 80, 80, 80);
+    Ticks(1);  // the old handle fails
+    Ticks(1);
+    EXPECT_EQ(Newest(0), 20);
+    EXPECT_EQ(dialog->windowTitle(), kCaption);
+}
+
 TEST_F(AnalyserTest, StartAgainClosesTheHandlesOfTheEarlierStart) {
     AddQuietModule();
     Open();
