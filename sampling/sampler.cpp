@@ -63,9 +63,13 @@ void Sampler::ThreadMain(Clock::Duration period) {
     runEnded_.notify_all();
 }
 
-void Sampler::Stop() {
+void Sampler::RequestStop() {
     stopRequested_.store(true);
     waiter_.Interrupt();
+}
+
+void Sampler::Stop() {
+    RequestStop();
     if (!thread_.joinable()) return;
     std::unique_lock runLock(runMutex_);
     while (running_) {

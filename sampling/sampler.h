@@ -84,10 +84,14 @@ public:
     void Start(Clock::Duration period = kSamplePeriodMs);
     // Ends the thread, breaking off a read that waits for the module. Safe when stopped.
     void Stop();
+    // Makes a Run end before its next tick, without waiting for it, and every later Run
+    // until the next Start. Touches only atomics (with MonotonicTickWaiter), so a signal
+    // handler may call it.
+    void RequestStop();
     bool IsRunning() const { return thread_.joinable(); }
 
     // Clears the group and runs the schedule on the calling thread until a limit is
-    // reached or Stop is called from another thread. The history is kept.
+    // reached or RequestStop is called. The history is kept.
     SamplingCounts Run(const RunLimits& limits);
 
     // One tick's work: a read, then the log line, the group and the history.

@@ -333,6 +333,30 @@ TEST(SamplerRun, EndsAtItsTickLimitOrDuration) {
     EXPECT_EQ(counts.lastTick - start, milliseconds(1000));
 }
 
+TEST(SamplerRun, EndsBeforeTheNextTickOnceAStopIsRequested) {
+    TestClock clock;
+    sim::SimulatedHidHost host{clock};
+    host.AddModule({.serial = u"TX000001"});
+    SleepingWaiter waiter(clock);
+    Sampler sampler(clock, waiter);
+    class StopAtFifth final : public SamplingObserver {
+    public:
+        explicit StopAtFifth(Sampler& sampler) : sampler_(sampler) {}
+        void OnReading(const AccelSample&, const TickTiming&) override {
+            if (++readings_ == 5) sampler_.RequestStop();
+        }
+
+    private:
+        Sampler& sampler_;
+        int readings_ = 0;
+    } observer(sampler);
+    sampler.SetObserver(&observer);
+    ModuleDevice device;
+    ASSERT_TRUE(OpenModuleBySerial(host, u"TX000001", device));
+    sampler.HandOver(std::move(device));
+    EXPECT_EQ(sampler.Run({.ticks = 100}).ticks, 5u);
+}
+
 // The thread stalls for twenty periods once: the ticks it missed run at once and read
 // the reports the module queued meanwhile, so no reading is lost.
 TEST(SamplerRun, LateTicksCatchUpFromTheQueue) {
