@@ -24,15 +24,15 @@ ControlSpec IconButton(int id, int x, unsigned style = ui::kStyleNone) {
 }  // namespace
 
 ui::DialogSpec MainDialogSpec() {
-    ui::DialogSpec spec;
-    spec.resourceId = kMainDialogId;
-    spec.caption = kCaption;
-    spec.width = 625;
-    spec.height = 457;
-    spec.fontFace = QStringLiteral("MS Shell Dlg");
-    spec.fontPointSize = 8;
-    spec.windowStyle = ui::kSystemMenu | ui::kMinimizeBox | ui::kInTaskBar;
-    spec.controls = {
+    ui::DialogSpec table;
+    table.resourceId = kMainDialogId;
+    table.caption = kCaption;
+    table.width = 625;
+    table.height = 457;
+    table.fontFace = QStringLiteral("MS Shell Dlg");
+    table.fontPointSize = 8;
+    table.windowStyle = ui::kSystemMenu | ui::kMinimizeBox | ui::kInTaskBar;
+    table.controls = {
         Frame(50, 415, 76, 26),
         Label(ui::kStaticId, QStringLiteral("Factor:"), 53, 424, 24),
         {kFactorSpin, ControlKind::UpDown, {}, 81, 421, 11, 14},
@@ -54,7 +54,7 @@ ui::DialogSpec MainDialogSpec() {
         Label(kLogFileLabel, kNoLogFileText, 440, 423, 98),
         {kLogoPicture, ControlKind::Picture, {}, 549, 413, 67, 28},
     };
-    return spec;
+    return table;
 }
 
 ui::MenuSpec MainMenuSpec() {
