@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test twice: in a plain build, then under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. The tests that start threads (ctest
+# label "threads") run a third time under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -25,3 +26,12 @@ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DTILTRIX_FUZZ=ON
 cmake --build "$fuzz_dir" -j"$jobs"
 ctest --test-dir "$fuzz_dir" --output-on-failure -j"$jobs"
+
+# ThreadSanitizer cannot share a build with ASan: a third build of the threaded tests only.
+tsan_dir="$root/build/tsan"
+cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build "$tsan_dir" -j"$jobs" --target sampling_tests analyser_tests tiltrix_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$tsan_dir" --output-on-failure -j"$jobs" -L threads

@@ -61,7 +61,11 @@ std::shared_ptr<ModuleState> SimulatedBus::FindPlugged(const hid::InterfacePath&
 }
 
 AxisCounts SimulatedBus::CountsNow(const ModuleState& module) const {
-    const auto sample = clock_.Now() / kSamplePeriod;
+    return CountsAt(module, clock_.Now());
+}
+
+AxisCounts SimulatedBus::CountsAt(const ModuleState& module, Clock::Duration time) const {
+    const auto sample = time / kSamplePeriod;
     const AxisCounts noise{Noise(module.noiseSeed, sample, 0, module.noiseAmplitude),
                            Noise(module.noiseSeed, sample, 1, module.noiseAmplitude),
                            Noise(module.noiseSeed, sample, 2, module.noiseAmplitude)};
@@ -86,27 +90,47 @@ void SimulatedBus::QueueJoystickReports(HandleState& handle) {
     if (handle.interfaceNumber != kJoystickInterface) return;
     if (!IsLive(*handle.module, handle.generation)) return;
     const auto now = clock_.Now();
-    const Clock::Duration period = kJoystickReportPeriod;
+    const Clock::Duration period = handle.module->joystickReportPeriod;
     if (handle.module->answerMode == AnswerMode::NoAnswer) {
         // A hung module sends nothing; when it wakes up it starts from the next tick.
         handle.nextJoystickReport = (now / period + 1) * period;
         return;
     }
-    // After a long gap only the newest reports could still be queued: skip the rest.
+    // The module reports on its own schedule whether or not anyone reads: after a long gap
+    // only the newest reports can still be in the queue, and the rest count as dropped.
     const auto backlog = (now - handle.nextJoystickReport) / period;
     if (backlog > static_cast<long>(kReportQueueCapacity)) {
-        handle.nextJoystickReport += (backlog - static_cast<long>(kReportQueueCapacity)) * period;
+        const auto skipped = backlog - static_cast<long>(kReportQueueCapacity);
+        handle.nextJoystickReport += skipped * period;
+        handle.joystickCounts.produced += static_cast<std::uint64_t>(skipped);
+        handle.joystickCounts.dropped += static_cast<std::uint64_t>(skipped);
     }
     while (handle.nextJoystickReport <= now) {
-        const AxisCounts counts = CountsNow(*handle.module);
+        const AxisCounts counts = CountsAt(*handle.module, handle.nextJoystickReport);
         std::vector<std::uint8_t> report(kJoystickInputLength, 0);
         PutJoystickAxis(report, 1, counts.x + kJoystickOffsetXY);
         PutJoystickAxis(report, 3, counts.y + kJoystickOffsetXY);
         PutJoystickAxis(report, 5, counts.z + kJoystickOffsetZ);
         handle.queue.push_back({handle.nextJoystickReport, std::move(report)});
-        if (handle.queue.size() > kReportQueueCapacity) handle.queue.pop_front();
+        ++handle.joystickCounts.produced;
+        if (handle.queue.size() > kReportQueueCapacity) {
+            handle.queue.pop_front();
+            ++handle.joystickCounts.dropped;
+        }
         handle.nextJoystickReport += period;
     }
+}
+
+std::vector<JoystickQueueCounts> SimulatedBus::JoystickQueues(const ModuleState& module) {
+    std::vector<JoystickQueueCounts> counts;
+    for (HandleState* handle : handles_) {
+        if (handle->module.get() != &module || handle->interfaceNumber != kJoystickInterface) {
+            continue;
+        }
+        QueueJoystickReports(*handle);
+        counts.push_back(handle->joystickCounts);
+    }
+    return counts;
 }
 
 void SimulatedBus::AnswerOutputReport(ModuleState& module, std::span<const std::uint8_t> report) {

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid/hid_host.h"
+#include "simulator/module_profile.h"
 #include "simulator/simulated_hid_host.h"
 #include "simulator/simulated_sensor.h"
 #include "simulator/wire_record.h"
@@ -25,6 +26,7 @@ struct ModuleState {
     int noiseAmplitude = 1;
     std::uint64_t noiseSeed = 0;
     AnswerMode answerMode = AnswerMode::Prompt;
+    Clock::Duration joystickReportPeriod = kJoystickReportPeriod;
     Clock::Duration answerDelay{0};
     bool refuseOpen = false;
     bool plugged = false;
@@ -45,6 +47,8 @@ struct HandleState {
     hid::InterfacePath path;
     std::deque<QueuedReport> queue;
     Clock::Duration nextJoystickReport{0};
+    // Joystick reports the module made for this handle, and those lost from its full queue.
+    JoystickQueueCounts joystickCounts;
     bool readPending = false;
     bool cancelRequested = false;
 };
@@ -63,6 +67,10 @@ public:
     bool IsLive(const ModuleState& module, int generation) const;
     std::shared_ptr<ModuleState> FindPlugged(const hid::InterfacePath& path, int& interfaceNumber);
     AxisCounts CountsNow(const ModuleState& module) const;
+    // What the sensor measured at `time`: a report carries the reading of its own moment,
+    // however late it is made.
+    AxisCounts CountsAt(const ModuleState& module, Clock::Duration time) const;
+    std::vector<JoystickQueueCounts> JoystickQueues(const ModuleState& module);
 
     void Attach(HandleState* handle);
     void Detach(HandleState* handle);

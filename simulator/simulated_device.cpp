@@ -20,7 +20,7 @@ SimulatedDevice::SimulatedDevice(std::shared_ptr<SimulatedBus> bus,
     handle_.path = path;
     if (mode_ == hid::OpenMode::ReadWrite) {
         // The first report comes at the module's next tick after the open.
-        const auto period = std::chrono::duration_cast<Clock::Duration>(kJoystickReportPeriod);
+        const Clock::Duration period = module_->joystickReportPeriod;
         handle_.nextJoystickReport = (bus_->clock().Now() / period + 1) * period;
         bus_->Attach(&handle_);
     }

@@ -56,6 +56,11 @@ void SimulatedModule::SetNoiseAmplitude(int counts) {
     state_->noiseAmplitude = counts;
 }
 
+void SimulatedModule::SetJoystickReportPeriod(Clock::Duration period) {
+    std::lock_guard lock(bus_->mutex());
+    state_->joystickReportPeriod = period;
+}
+
 void SimulatedModule::SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay) {
     std::lock_guard lock(bus_->mutex());
     state_->answerMode = mode;
@@ -105,6 +110,11 @@ void SimulatedModule::SetEepromCell(std::uint8_t cell, std::uint8_t value) {
 AxisCounts SimulatedModule::Counts() const {
     std::lock_guard lock(bus_->mutex());
     return bus_->CountsNow(*state_);
+}
+
+std::vector<JoystickQueueCounts> SimulatedModule::JoystickQueues() const {
+    std::lock_guard lock(bus_->mutex());
+    return bus_->JoystickQueues(*state_);
 }
 
 SimulatedHidHost::SimulatedHidHost(Clock& clock) : bus_(std::make_shared<SimulatedBus>(clock)) {}

@@ -26,6 +26,13 @@ struct ModuleIdentity {
     int port = 0;
 };
 
+// The joystick reports of one open handle: made on the module's schedule, and dropped
+// because the handle's queue was full.
+struct JoystickQueueCounts {
+    std::uint64_t produced = 0;
+    std::uint64_t dropped = 0;
+};
+
 enum class AnswerMode {
     Prompt,    // every output report is answered at once
     Delayed,   // answered after the module's answer delay
@@ -47,6 +54,9 @@ public:
     // The module's own error, which calibration corrects through the offset registers.
     void SetBias(Gravity bias);
     void SetNoiseAmplitude(int counts);
+    // The joystick reports' period; faster than the real module's for stress runs. Takes
+    // effect for handles opened afterwards.
+    void SetJoystickReportPeriod(Clock::Duration period);
     void SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay = {});
     void SetRefuseOpen(bool refuse);
     void SetSerial(std::u16string serial);
@@ -59,6 +69,9 @@ public:
     void SetEepromCell(std::uint8_t cell, std::uint8_t value);
     // The axes as the sensor measures them now.
     AxisCounts Counts() const;
+    // One entry for each handle open on the joystick interface, in the order they were
+    // opened, brought up to the present.
+    std::vector<JoystickQueueCounts> JoystickQueues() const;
 
 private:
     friend class SimulatedHidHost;

@@ -194,6 +194,39 @@ TEST_F(SimulatedHidHostTest, JoystickReportsArriveAtTheModuleRateIntoABoundedQue
     EXPECT_EQ(report[6], 0x01);
 }
 
+// A report carries the reading of its own moment on the module's schedule, so a handle read
+// late gets the very reports a handle read on time got; what its full queue lost is counted.
+TEST_F(SimulatedHidHostTest, LateReaderGetsTheScheduledReportsAndCountsTheDropped) {
+    auto module = host.AddModule();
+    module.SetNoiseAmplitude(40);
+    auto prompt = host.Open(module.JoystickPath(), hid::OpenMode::ReadWrite);
+    auto late = host.Open(module.JoystickPath(), hid::OpenMode::ReadWrite);
+    Bytes report(kJoystickInputLength, 0);
+    std::vector<Bytes> onTime;
+    for (int tick = 0; tick < 100; ++tick) {
+        ASSERT_EQ(prompt->Read(report, milliseconds(1000)).status, hid::ReadStatus::Ok);
+        onTime.push_back(report);
+    }
+    std::vector<Bytes> fromQueue;
+    while (late->Read(report, milliseconds(0)).status == hid::ReadStatus::Ok) {
+        fromQueue.push_back(report);
+    }
+    ASSERT_EQ(fromQueue.size(), kReportQueueCapacity);
+    EXPECT_EQ(fromQueue, std::vector<Bytes>(onTime.end() - kReportQueueCapacity, onTime.end()));
+
+    const auto queues = module.JoystickQueues();
+    ASSERT_EQ(queues.size(), 2u);
+    EXPECT_EQ(queues[0].produced, 100u);
+    EXPECT_EQ(queues[0].dropped, 0u);
+    EXPECT_EQ(queues[1].produced, 100u);
+    EXPECT_EQ(queues[1].dropped, 100u - kReportQueueCapacity);
+
+    // Nobody reads for ten seconds: the module goes on reporting all the same.
+    clock.Advance(milliseconds(10000));
+    EXPECT_EQ(module.JoystickQueues()[0].produced, 1350u);
+    EXPECT_EQ(module.JoystickQueues()[0].dropped, 1250u - kReportQueueCapacity);
+}
+
 TEST_F(SimulatedHidHostTest, PlugAndUnplugSendNotices) {
     int notices = 0;
     host.SetDeviceChangeCallback([&] { ++notices; });

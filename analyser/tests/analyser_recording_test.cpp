@@ -1,0 +1,195 @@
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "analyser/analyser_texts.h"
+#include "analyser/tests/analyser_fixture.h"
+
+namespace tiltrix::analyser {
+namespace {
+
+class RecordingTest : public AnalyserTest {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = std::filesystem::temp_directory_path() /
+                 ("analyser_" + std::to_string(::getpid()) + "_" + name);
+        std::filesystem::create_directories(folder);
+        module.SetNoiseAmplitude(0);
+        SetCounts(module, 250, -3, 12);
+        Open();
+    }
+    void TearDown() override {
+        AnalyserTest::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    QString LogPath(const char* name = "run.csv") const {
+        return QString::fromStdString((folder / name).string());
+    }
+    // The file's lines as text, each checked to be whole UTF-16LE.
+    static QStringList Lines(const QString& path) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(bytes.size() % 2, 0u);
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
+                                                static_cast<qsizetype>(bytes.size() / 2));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lines.back().isEmpty()) << "the last line is not ended";
+        lines.removeLast();
+        return lines;
+    }
+    static std::uintmax_t Size(const QString& path) {
+        return std::filesystem::file_size(path.toStdString());
+    }
+    void Record(const QString& path) {
+        prompts.QueueFile(path);
+        dialog->TriggerCommand(kRecordButton);
+    }
+
+    std::filesystem::path folder;
+    sim::SimulatedModule module{host.AddModule({.serial = u"TX000001"})};
+};
+
+TEST_F(RecordingTest, RecordWithoutAChosenModuleAsksForOne) {
+    dialog->TriggerCommand(kRecordButton);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, kChooseDeviceText);
+    EXPECT_EQ(prompts.messages()[0].caption, kFailureCaption);
+    EXPECT_TRUE(prompts.fileRequests().empty());
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+}
+
+TEST_F(RecordingTest, RecordWritesEveryReadingAsOneLine) {
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    ASSERT_EQ(prompts.fileRequests().size(), 1u);
+    EXPECT_EQ(prompts.fileRequests()[0].filter, kLogFileFilter);
+    EXPECT_TRUE(prompts.fileRequests()[0].defaultExtension.isEmpty());
+    EXPECT_EQ(dialog->Text(kLogFileLabel), "run.csv");
+    EXPECT_TRUE(dialog->IsMenuItemChecked(kCreateFileCommand));
+    EXPECT_TRUE(dialog->IsMenuItemChecked(kRecordStartCommand));
+    EXPECT_TRUE(dialog->sampler().IsRunning());
+    Ticks(5);
+    dialog->TriggerCommand(kStopButton);
+
+    EXPECT_EQ(Size(LogPath()), 5 * 44u);
+    const QRegularExpression line(QStringLiteral("^\\d{10};250;-3;12$"));
+    const QStringList lines = Lines(LogPath());
+    ASSERT_EQ(lines.size(), 5);
+    for (const QString& text : lines)
+        EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kCreateFileCommand));
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kRecordStartCommand));
+}
+
+TEST_F(RecordingTest, CancelledRecordClosesTheOpenFileAndStartsNothing) {
+    prompts.QueueFile(LogPath());
+    dialog->TriggerCommand(kCreateFileCommand);
+    ASSERT_TRUE(dialog->sampler().LogFileOpen());
+    Choose(QStringLiteral("TX000001"));
+    Record(QString());  // cancelled
+    EXPECT_FALSE(dialog->sampler().LogFileOpen());
+    EXPECT_TRUE(dialog->sampler().Flags().m_bFileCreated);
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+    EXPECT_EQ(dialog->Text(kLogFileLabel), kNoLogFileText);
+}
+
+TEST_F(RecordingTest, MenuStartWithoutAFileWritesNothingEvenAfterStart) {
+    dialog->TriggerCommand(kRecordStartCommand);
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kRecordStartCommand));
+    prompts.QueueFile(LogPath());
+    dialog->TriggerCommand(kCreateFileCommand);
+    EXPECT_TRUE(dialog->IsMenuItemChecked(kCreateFileCommand));
+    ChooseAndStart();
+    Ticks(3);
+    EXPECT_EQ(Size(LogPath()), 0u);
+}
+
+TEST_F(RecordingTest, CreateFileAndMenuStartThenStartWrites) {
+    prompts.QueueFile(LogPath());
+    dialog->TriggerCommand(kCreateFileCommand);
+    dialog->TriggerCommand(kRecordStartCommand);
+    EXPECT_TRUE(dialog->IsMenuItemChecked(kRecordStartCommand));
+    EXPECT_EQ(dialog->Text(kLogFileLabel), kNoLogFileText);
+    ChooseAndStart();
+    Ticks(3);
+    EXPECT_EQ(Size(LogPath()), 3 * 44u);
+}
+
+TEST_F(RecordingTest, StopThenStartSamplesWithoutWritingAndTheFileStaysOpen) {
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    Ticks(2);
+    dialog->TriggerCommand(kStopButton);
+    dialog->TriggerCommand(kStartButton);
+    Ticks(3);
+    EXPECT_EQ(Size(LogPath()), 2 * 44u);
+    EXPECT_TRUE(dialog->sampler().LogFileOpen());
+    dialog->TriggerCommand(kStopButton);
+    dialog->TriggerCommand(kCloseFileCommand);
+    EXPECT_FALSE(dialog->sampler().LogFileOpen());
+    EXPECT_EQ(dialog->Text(kLogFileLabel), "run.csv");
+}
+
+TEST_F(RecordingTest, MenuStoppPausesWritingUntilMenuStart) {
+    prompts.QueueFile(LogPath());
+    dialog->TriggerCommand(kCreateFileCommand);
+    dialog->TriggerCommand(kRecordStartCommand);
+    dialog->TriggerCommand(kRecordStopCommand);
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kRecordStartCommand));
+    ChooseAndStart();
+    Ticks(2);
+    EXPECT_EQ(Size(LogPath()), 0u);
+}
+
+TEST_F(RecordingTest, FileThatCannotBeCreatedIsNamedWithTheReasonAndNothingStarts) {
+    Choose(QStringLiteral("TX000001"));
+    const QString path = LogPath("missing/run.csv");
+    Record(path);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_TRUE(prompts.messages()[0].text.contains(path));
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QString::fromUtf8(std::strerror(ENOENT))));
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+    EXPECT_TRUE(dialog->IsEnabled(kStartButton));
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kCreateFileCommand));
+    EXPECT_EQ(dialog->Text(kLogFileLabel), kNoLogFileText);
+}
+
+TEST_F(RecordingTest, FailedWriteStopsWritingWithOneMessageAndSamplingGoesOn) {
+    Choose(QStringLiteral("TX000001"));
+    Record(QStringLiteral("/dev/full"));
+    Ticks(3);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("/dev/full"));
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QString::fromUtf8(std::strerror(ENOSPC))));
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kRecordStartCommand));
+    EXPECT_TRUE(dialog->sampler().IsRunning());
+    Ticks(2);
+    EXPECT_EQ(prompts.messages().size(), 1u);
+}
+
+// Pulled and put back while recording: the log has a gap and only real readings.
+TEST_F(RecordingTest, PulledModuleLeavesAGapInTheLogAndNothingFalse) {
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    Ticks(3);
+    module.Unplug();
+    Deliver();
+    Ticks(3);
+    module.Plug();
+    Deliver();
+    Ticks(3);
+    dialog->TriggerCommand(kStopButton);
+    const QStringList lines = Lines(LogPath());
+    EXPECT_EQ(lines.size(), 6);
+    for (const QString& text : lines)
+        EXPECT_TRUE(text.endsWith(";250;-3;12")) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace tiltrix::analyser

@@ -1,0 +1,79 @@
+#include "sampling/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tiltrix::sampling {
+namespace {
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> FormatLogLine(std::int64_t timeStamp, const AccelSample& sample) {
+    char text[96];
+    const int length =
+        std::snprintf(text, sizeof text, "%lld;%d;%d;%d\r\n", static_cast<long long>(timeStamp),
+                      sample.x, sample.y, sample.z);
+    std::vector<std::uint8_t> units;
+    units.reserve(2 * static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        units.push_back(static_cast<std::uint8_t>(text[i]));
+        units.push_back(0);
+    }
+    return units;
+}
+
+std::int64_t CurrentTimeStamp(const Clock& clock) {
+    return std::chrono::duration_cast<std::chrono::seconds>(clock.CalendarNow().time_since_epoch())
+        .count();
+}
+
+LogFile::~LogFile() {
+    Close();
+}
+
+FileError LogFile::Create(const std::filesystem::path& path) {
+    Close();
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) return SystemReason(errno);
+    descriptor_ = descriptor;
+    path_ = path;
+    written_ = 0;
+    return std::nullopt;
+}
+
+FileError LogFile::WriteLine(std::span<const std::uint8_t> line) {
+    if (!IsOpen()) return SystemReason(EBADF);
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t wrote = ::write(descriptor_, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : ENOSPC;
+            // A part of a line would read as a false reading.
+            if (done > 0 && ::ftruncate(descriptor_, static_cast<off_t>(written_)) == 0) {
+                ::lseek(descriptor_, static_cast<off_t>(written_), SEEK_SET);
+            }
+            return SystemReason(error);
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    written_ += line.size();
+    return std::nullopt;
+}
+
+void LogFile::Close() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+    path_.clear();
+    written_ = 0;
+}
+
+}  // namespace tiltrix::sampling

@@ -1,0 +1,231 @@
+#include "sampling/sampler.h"
+
+#include <utility>
+
+namespace tiltrix::sampling {
+namespace {
+
+// A handle queues this many reports. A thread further behind than that cannot catch up
+// with queued reports any more, so its schedule starts again from now.
+constexpr std::int64_t kCatchUpTicks = 64;
+// How often Stop breaks off a read again while the thread is still running: a read that
+// began just after one cancel is ended by the next.
+constexpr std::chrono::milliseconds kCancelInterval{5};
+
+}  // namespace
+
+Sampler::Sampler(Clock& clock, TickWaiter& waiter) : clock_(clock), waiter_(waiter) {
+    sampling::ClearHistory(m_History);
+}
+
+Sampler::~Sampler() {
+    Stop();
+}
+
+void Sampler::HandOver(ModuleDevice module) {
+    std::lock_guard lock(moduleMutex_);
+    if (IsRunning()) {
+        handedOver_ = std::move(module);
+    } else {
+        handedOver_.reset();
+        module_ = std::move(module);
+    }
+}
+
+void Sampler::TakeHandedOverModule() {
+    std::lock_guard lock(moduleMutex_);
+    if (!handedOver_) return;
+    module_ = std::move(*handedOver_);
+    handedOver_.reset();
+}
+
+void Sampler::Start(Clock::Duration period) {
+    Stop();
+    {
+        std::lock_guard lock(mutex_);
+        sampling::ClearHistory(m_History);
+        m_Group = SampleGroup{};
+        delivering_ = true;
+    }
+    waiter_.Reset();
+    stopRequested_.store(false);
+    {
+        std::lock_guard lock(runMutex_);
+        running_ = true;
+    }
+    thread_ = std::thread([this, period] { ThreadMain(period); });
+}
+
+void Sampler::ThreadMain(Clock::Duration period) {
+    Run({.period = period});
+    std::lock_guard lock(runMutex_);
+    running_ = false;
+    runEnded_.notify_all();
+}
+
+void Sampler::RequestStop() {
+    stopRequested_.store(true);
+    waiter_.Interrupt();
+}
+
+void Sampler::Stop() {
+    RequestStop();
+    if (!thread_.joinable()) return;
+    std::unique_lock runLock(runMutex_);
+    while (running_) {
+        {
+            std::lock_guard lock(moduleMutex_);
+            if (hid::HidDevice* joystick = module_.Joystick()) joystick->CancelPendingRead();
+        }
+        runEnded_.wait_for(runLock, kCancelInterval);
+    }
+    runLock.unlock();
+    thread_.join();
+    // A module handed over after the last tick is the one to read at the next start.
+    TakeHandedOverModule();
+}
+
+SamplingCounts Sampler::Run(const RunLimits& limits) {
+    UseFinestTimerSlack();
+    const Clock::Duration period = limits.period;
+    const Clock::Duration start = clock_.Now();
+    {
+        std::lock_guard lock(mutex_);
+        m_Group = SampleGroup{};
+        counts_ = SamplingCounts{};
+        counts_.started = start;
+    }
+    for (std::int64_t tick = 1;; ++tick) {
+        if (stopRequested_.load()) break;
+        if (limits.ticks && static_cast<std::uint64_t>(tick) > *limits.ticks) break;
+        const Clock::Duration deadline = start + tick * period;
+        if (limits.duration && deadline - start > *limits.duration) break;
+        if (!waiter_.WaitUntil(deadline)) break;
+        const Clock::Duration woke = clock_.Now();
+        const std::int64_t behind = (woke - deadline) / period;
+        if (behind > kCatchUpTicks) {
+            std::lock_guard lock(mutex_);
+            counts_.skippedTicks += static_cast<std::uint64_t>(behind);
+            tick += behind;
+            continue;
+        }
+        SampleTick({deadline, woke});
+    }
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+void Sampler::SampleTick(const TickTiming& timing) {
+    TakeHandedOverModule();
+    const std::optional<AccelSample> sample = TryReadJoystickSample(module_);
+    std::optional<AxisPoints> points;
+    std::optional<std::pair<std::filesystem::path, std::string>> writeFailure;
+    {
+        std::lock_guard lock(mutex_);
+        ++counts_.ticks;
+        counts_.lastTick = timing.woke;
+        if (!sample) {
+            ++counts_.failedReads;
+        } else {
+            ++counts_.readings;
+            m_Sample = *sample;
+            if (m_Flags.m_bRecordArmed && m_Flags.m_bRecordStarted && m_LogFile.IsOpen()) {
+                const auto line = FormatLogLine(CurrentTimeStamp(clock_), *sample);
+                if (const FileError error = m_LogFile.WriteLine(line)) {
+                    writeFailure.emplace(m_LogFile.Path(), *error);
+                    m_LogFile.Close();
+                    m_Flags.m_bRecordStarted = false;
+                }
+            }
+            points = AddToGroup(m_Group, *sample, m_nGroup, m_nFactor);
+            if (points) ShiftHistory(m_History, *points);
+        }
+    }
+    TellDelivery(sample.has_value());
+    if (!observer_) return;
+    if (sample) observer_->OnReading(*sample, timing);
+    if (points) observer_->OnPointAdded();
+    if (writeFailure) observer_->OnLogWriteFailed(writeFailure->first, writeFailure->second);
+}
+
+void Sampler::TellDelivery(bool delivering) {
+    {
+        std::lock_guard lock(mutex_);
+        if (delivering_ == delivering) return;
+        delivering_ = delivering;
+    }
+    if (observer_) observer_->OnDeliveryChanged(delivering);
+}
+
+SampleHistory Sampler::CopyHistory() const {
+    std::lock_guard lock(mutex_);
+    return m_History;
+}
+
+void Sampler::ClearHistory() {
+    std::lock_guard lock(mutex_);
+    sampling::ClearHistory(m_History);
+}
+
+int Sampler::Group() const {
+    std::lock_guard lock(mutex_);
+    return m_nGroup;
+}
+
+void Sampler::SetGroup(int group) {
+    std::lock_guard lock(mutex_);
+    m_nGroup = group;
+    m_Group = SampleGroup{};
+}
+
+int Sampler::Factor() const {
+    std::lock_guard lock(mutex_);
+    return m_nFactor;
+}
+
+void Sampler::SetFactor(int factor) {
+    std::lock_guard lock(mutex_);
+    m_nFactor = factor;
+}
+
+RecordingFlags Sampler::Flags() const {
+    std::lock_guard lock(mutex_);
+    return m_Flags;
+}
+
+void Sampler::SetFlags(const RecordingFlags& flags) {
+    std::lock_guard lock(mutex_);
+    m_Flags = flags;
+}
+
+FileError Sampler::CreateLogFile(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    return m_LogFile.Create(path);
+}
+
+void Sampler::CloseLogFile() {
+    std::lock_guard lock(mutex_);
+    m_LogFile.Close();
+}
+
+bool Sampler::LogFileOpen() const {
+    std::lock_guard lock(mutex_);
+    return m_LogFile.IsOpen();
+}
+
+SamplingCounts Sampler::Counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+bool Sampler::Delivering() const {
+    std::lock_guard lock(mutex_);
+    return delivering_;
+}
+
+AccelSample Sampler::LatestSample() const {
+    std::lock_guard lock(mutex_);
+    return m_Sample;
+}
+
+}  // namespace tiltrix::sampling

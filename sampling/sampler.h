@@ -1,0 +1,150 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "modulelink/accel_sample.h"
+#include "modulelink/module_device.h"
+#include "platform/clock.h"
+#include "sampling/log_file.h"
+#include "sampling/sample_history.h"
+#include "sampling/tick_waiter.h"
+
+namespace tiltrix::sampling {
+
+// When a tick was due and when its thread got to it, on the sampler's clock.
+struct TickTiming {
+    Clock::Duration deadline{0};
+    Clock::Duration woke{0};
+};
+
+struct SamplingCounts {
+    std::uint64_t ticks = 0;        // ticks run, each one read
+    std::uint64_t readings = 0;     // reads that brought a reading
+    std::uint64_t failedReads = 0;  // reads that brought nothing: no module, pulled, silent
+    // Ticks given up after the thread fell further behind than the module can queue.
+    std::uint64_t skippedTicks = 0;
+    Clock::Duration started{0};  // when the run began
+    Clock::Duration lastTick{0};
+};
+
+// When a run ends by itself; without either it runs until Stop.
+struct RunLimits {
+    Clock::Duration period = kSamplePeriodMs;
+    std::optional<std::uint64_t> ticks{};
+    std::optional<Clock::Duration> duration{};
+};
+
+struct RecordingFlags {
+    bool m_bFileCreated = false;    // a log file was created for this recording
+    bool m_bRecordStarted = false;  // writing is started
+    bool m_bRecordArmed = false;    // writing was asked for; lines need this and started
+};
+
+// What the sampling thread tells, on its own thread and outside the lock. Keep it short:
+// the next tick waits for it.
+class SamplingObserver {
+public:
+    virtual ~SamplingObserver() = default;
+    virtual void OnReading(const AccelSample& /*sample*/, const TickTiming& /*timing*/) {}
+    // A new chart point is in the history.
+    virtual void OnPointAdded() {}
+    // The module started or stopped delivering readings.
+    virtual void OnDeliveryChanged(bool /*delivering*/) {}
+    // Writing stopped because a line could not be written; the file keeps the lines
+    // before it and is closed.
+    virtual void OnLogWriteFailed(const std::filesystem::path& /*path*/,
+                                  const std::string& /*reason*/) {}
+};
+
+// Samples one module on an absolute schedule: one joystick report a tick, grouped into the
+// running history and, while recording, written to the log file line by line. The history,
+// the grouping, the factor, the recording flags and the log file are shared with other
+// threads under one lock; the module belongs to the sampling thread while it runs.
+class Sampler {
+public:
+    Sampler(Clock& clock, TickWaiter& waiter);
+    Sampler(const Sampler&) = delete;
+    Sampler& operator=(const Sampler&) = delete;
+    ~Sampler();
+
+    // Set while stopped.
+    void SetObserver(SamplingObserver* observer) { observer_ = observer; }
+
+    // The module to read from the next tick on; the handles held before are closed.
+    void HandOver(ModuleDevice module);
+
+    // Clears the history and the group, then samples on a thread of its own.
+    void Start(Clock::Duration period = kSamplePeriodMs);
+    // Ends the thread, breaking off a read that waits for the module. Safe when stopped.
+    void Stop();
+    // Makes a Run end before its next tick, without waiting for it, and every later Run
+    // until the next Start. Touches only atomics (with MonotonicTickWaiter), so a signal
+    // handler may call it.
+    void RequestStop();
+    bool IsRunning() const { return thread_.joinable(); }
+
+    // Clears the group and runs the schedule on the calling thread until a limit is
+    // reached or RequestStop is called. The history is kept.
+    SamplingCounts Run(const RunLimits& limits);
+
+    // One tick's work: a read, then the log line, the group and the history.
+    void SampleTick(const TickTiming& timing);
+
+    SampleHistory CopyHistory() const;
+    void ClearHistory();
+    int Group() const;
+    // Only while stopped: every group of a run holds the same number of readings.
+    void SetGroup(int group);
+    int Factor() const;
+    // Points made from now on use the new divisor.
+    void SetFactor(int factor);
+    RecordingFlags Flags() const;
+    void SetFlags(const RecordingFlags& flags);
+    FileError CreateLogFile(const std::filesystem::path& path);
+    void CloseLogFile();
+    bool LogFileOpen() const;
+    SamplingCounts Counts() const;
+    bool Delivering() const;
+    AccelSample LatestSample() const;
+
+private:
+    void TakeHandedOverModule();
+    void TellDelivery(bool delivering);
+    void ThreadMain(Clock::Duration period);
+
+    Clock& clock_;
+    TickWaiter& waiter_;
+    SamplingObserver* observer_ = nullptr;
+
+    // The Part's shared state.
+    mutable std::mutex mutex_;
+    AccelSample m_Sample;
+    SampleGroup m_Group;
+    SampleHistory m_History;
+    int m_nGroup = kStartGroup;
+    int m_nFactor = kStartFactor;
+    RecordingFlags m_Flags;
+    LogFile m_LogFile;
+    SamplingCounts counts_;
+    bool delivering_ = true;
+
+    // The module: read by the sampling thread; swapped and cancelled under moduleMutex_.
+    mutable std::mutex moduleMutex_;
+    ModuleDevice module_;
+    std::optional<ModuleDevice> handedOver_;
+
+    std::thread thread_;
+    std::mutex runMutex_;
+    std::condition_variable runEnded_;
+    bool running_ = false;
+    std::atomic<bool> stopRequested_{false};
+};
+
+}  // namespace tiltrix::sampling

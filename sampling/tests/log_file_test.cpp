@@ -1,0 +1,127 @@
+#include "sampling/log_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/test_clock.h"
+
+namespace tiltrix::sampling {
+namespace {
+
+std::string Narrow(const std::vector<std::uint8_t>& units) {
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); i += 2) {
+        EXPECT_EQ(units[i + 1], 0) << "high byte of unit " << i / 2;
+        text.push_back(static_cast<char>(units[i]));
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("sampling_log_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+
+TEST(LogLine, IsTwentyTwoUtf16UnitsForATenDigitStamp) {
+    const auto line = FormatLogLine(1700000000, {250, -3, 12});
+    ASSERT_EQ(line.size(), 44u);
+    EXPECT_EQ(Narrow(line), "1700000000;250;-3;12\r\n");
+    EXPECT_EQ(line[0], '1');
+    EXPECT_EQ(line[1], 0);
+    EXPECT_EQ(line[42], '\n');
+}
+
+// After 2038 the stamp goes on counting instead of turning negative.
+TEST(LogLine, KeepsStampsPastThirtyTwoBits) {
+    EXPECT_EQ(Narrow(FormatLogLine(2147483653LL, {0, 0, 0})), "2147483653;0;0;0\r\n");
+    EXPECT_EQ(Narrow(FormatLogLine(-1, {-512, -512, -256})), "-1;-512;-512;-256\r\n");
+}
+
+TEST(LogLine, StampIsTheCalendarSecond) {
+    TestClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(4102444800)));
+    clock.Advance(std::chrono::milliseconds(1999));
+    EXPECT_EQ(CurrentTimeStamp(clock), 4102444801);
+}
+
+TEST_F(LogFileTest, CreateEmptiesAnExistingFileAndLinesFollowEachOther) {
+    const auto path = folder / "run.csv";
+    std::ofstream(path) << "old contents";
+    LogFile log;
+    ASSERT_FALSE(log.Create(path));
+    EXPECT_TRUE(log.IsOpen());
+    ASSERT_FALSE(log.WriteLine(FormatLogLine(1, {1, 2, 3})));
+    ASSERT_FALSE(log.WriteLine(FormatLogLine(2, {4, 5, 6})));
+    log.Close();
+    EXPECT_FALSE(log.IsOpen());
+    auto expected = FormatLogLine(1, {1, 2, 3});
+    const auto second = FormatLogLine(2, {4, 5, 6});
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(FileBytes(path), expected);
+}
+
+TEST_F(LogFileTest, CreateThatFailsSaysWhyAndLeavesNothingOpen) {
+    LogFile log;
+    const auto error = log.Create(folder / "missing" / "run.csv");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, std::string(std::strerror(ENOENT)));
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_TRUE(log.WriteLine(FormatLogLine(1, {1, 2, 3})));
+}
+
+TEST_F(LogFileTest, FullDiskIsReported) {
+    LogFile log;
+    ASSERT_FALSE(log.Create("/dev/full"));
+    const auto error = log.WriteLine(FormatLogLine(1, {1, 2, 3}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, std::string(std::strerror(ENOSPC)));
+}
+
+// A file size limit stands in for a disk that fills up in the middle of a line.
+TEST_F(LogFileTest, LineThatDoesNotFitLeavesTheEarlierLinesWhole) {
+    const auto path = folder / "run.csv";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;  // two lines of 44 bytes and a part of a third
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    LogFile log;
+    FileError third;
+    if (!log.Create(path)) {
+        EXPECT_FALSE(log.WriteLine(FormatLogLine(1700000000, {250, -3, 12})));
+        EXPECT_FALSE(log.WriteLine(FormatLogLine(1700000000, {250, -3, 12})));
+        third = log.WriteLine(FormatLogLine(1700000000, {250, -3, 12}));
+    }
+    log.Close();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_TRUE(third);
+    EXPECT_EQ(FileBytes(path).size(), 88u);
+}
+
+}  // namespace
+}  // namespace tiltrix::sampling
