@@ -13,6 +13,7 @@
 #include "analyser/analyser_dlg.h"
 #include "analyser/analyser_ids.h"
 #include "platform/ui/testing/simulated_services.h"
+#include "platform/ui/testing/user_choice.h"
 #include "sampling/testing/stepped_tick_waiter.h"
 
 namespace tiltrix::analyser {
@@ -44,7 +45,7 @@ protected:
         ASSERT_NE(combo, nullptr);
         const int index = combo->findText(serial, Qt::MatchExactly);
         ASSERT_GE(index, 0) << serial.toStdString() << " is not listed";
-        combo->setCurrentIndex(index);
+        ui::ChooseComboEntry(*combo, index);
     }
     void ChooseAndStart(const QString& serial = QStringLiteral("TX000001")) {
         Choose(serial);
