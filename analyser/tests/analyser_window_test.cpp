@@ -3,6 +3,8 @@
 #include "analyser/analyser_texts.h"
 #include "analyser/chart_view.h"
 #include "analyser/tests/analyser_fixture.h"
+#include "platform/ui/testing/clipped_texts.h"
+#include "platform/ui/testing/screenshot.h"
 #include "sampling/sample_history.h"
 
 namespace tiltrix::analyser {
@@ -28,6 +30,16 @@ TEST_F(AnalyserTest, OpensStoppedWithTheModulesListedAndNothingChosen) {
     }
     EXPECT_FALSE(dialog->sampler().IsRunning());
     EXPECT_EQ(host.OpenHandleCount(), 0u);
+}
+
+// Beside the test program, for a person to look at beside the window's table.
+TEST_F(AnalyserTest, ScreenshotAndTextsThatFit) {
+    AddQuietModule(u"TX000001");
+    Open();
+    dialog->show();
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
+    EXPECT_TRUE(ui::SaveScreenshot(*dialog,
+                                   QCoreApplication::applicationDirPath() + "/analyser_start.png"));
 }
 
 // Nine modules fill eighteen interface positions: the last ones lie past the fifteenth.

@@ -1,10 +1,13 @@
 // The window: what it shows of a module, its colours, the acceleration ticks, device
 // changes and the end.
 #include <QColor>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "calibration/calibration_texts.h"
 #include "calibration/tests/calibration_fixture.h"
+#include "platform/ui/testing/clipped_texts.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::calibration {
 namespace {
@@ -55,6 +58,17 @@ TEST_F(CalibrationWindowTest, AModuleIsSetToTwoGAndItsOffsetsShown) {
                   {"X", "0x3FF", "1023"}, {"Y", "0x100", "256"}, {"Z", "0x000", "0"}}));
     ASSERT_TRUE(TimerRunning());
     EXPECT_EQ(timers.Period(TimerOwner(), kAccTimerId), kAccPeriod);
+}
+
+// Beside the test program, for a person to look at beside the window's table.
+TEST_F(CalibrationWindowTest, ScreenshotAndTextsThatFit) {
+    AddQuietModule(u"TX000042");
+    Start();
+    dialog->show();
+    ASSERT_TRUE(timers.Fire(TimerOwner(), kAccTimerId));
+    EXPECT_TRUE(ui::SaveScreenshot(
+        *dialog, QCoreApplication::applicationDirPath() + "/calibration_main.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 }
 
 TEST_F(CalibrationWindowTest, APointrixIsTakenAndNamed) {

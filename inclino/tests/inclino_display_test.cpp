@@ -4,6 +4,7 @@
 #include "modulelink/accel_sample.h"
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
+#include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::inclino {
@@ -240,11 +241,13 @@ TEST_F(InclinoDisplayTest, Screenshots) {
     module.SetGravity({128 * kCount, -64 * kCount, 0.75});
     ASSERT_TRUE(Tick());
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/inclino_main.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 
     module.SetGravity({257 * kCount, 10 * kCount, -0.5});
     ASSERT_TRUE(Tick());
     ASSERT_EQ(dialog->Text(kXAngleText), "tilt");
     EXPECT_TRUE(ui::SaveScreenshot(*dialog, directory + "/inclino_face_down.png"));
+    EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
 
     module.SetAnswerMode(sim::AnswerMode::NoAnswer);
     ASSERT_TRUE(Tick());
