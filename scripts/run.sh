@@ -10,7 +10,7 @@ fi
 "$root/scripts/install-deps.sh" "${extra[@]}"
 cmake -S "$root" -B "$root/build/run" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTRIX_BUILD_TESTS=OFF
 cmake --build "$root/build/run" -j"$(nproc)" --target regwright flashline probeview levelscope calibration inclino analyser \
-    tiltrix-sim tiltrix-modules
+    tiltrix tiltrix-sim tiltrix-modules
 sim="$root/build/run/tools/tiltrix-sim/tiltrix-sim"
 if ! "$sim" list >/dev/null 2>&1; then
     "$sim" start --modules 1
