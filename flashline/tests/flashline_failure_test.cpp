@@ -6,6 +6,7 @@
 
 #include "flashline/tests/flashline_fixture.h"
 #include "modulelink/register_access.h"
+#include "platform/ui/testing/painted_text.h"
 
 namespace tiltrix::flashline {
 namespace {
@@ -115,25 +116,6 @@ TEST_F(FlashlineTest, ASilentModuleFailsWithinOneAnswerTimeLimitOfTheCheck) {
     EXPECT_EQ(clock.Now() - before, milliseconds(50 * 11 + 1000) + kRegisterAnswerTimeout);
 }
 
-// The text a control showed at its last paint.
-class PaintedText final : public QObject {
-public:
-    PaintedText(CFlashlineDlg& dialog, int id) : dialog_(dialog), id_(id) {
-        dialog.Control(id)->installEventFilter(this);
-    }
-    QString last;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) last = dialog_.Text(id_);
-        return false;
-    }
-
-private:
-    CFlashlineDlg& dialog_;
-    int id_;
-};
-
 TEST_F(FlashlineTest, TheCheckTextIsOnScreenBeforeTheSlowCheckReads) {
     auto module = host.AddModule();
     Start();
@@ -141,7 +123,7 @@ TEST_F(FlashlineTest, TheCheckTextIsOnScreenBeforeTheSlowCheckReads) {
     PressStartStop();
     dialog->show();
     QCoreApplication::processEvents();
-    PaintedText painted(*dialog, kWorkText);
+    ui::PaintedText painted(*dialog, kWorkText);
     module.SetAnswerMode(sim::AnswerMode::Delayed, milliseconds(50));
     std::optional<QString> paintedWhileChecking;
     clock.SetSleepObserver([&] {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "modulelink/register_access.h"
+#include "platform/ui/testing/painted_text.h"
 #include "regwright/regwright_ids.h"
 #include "regwright/regwright_texts.h"
 #include "regwright/tests/regwright_fixture.h"
@@ -180,31 +181,12 @@ TEST_F(RegwrightTest, ASaveFromASilentModuleWritesNoFile) {
     EXPECT_EQ(dialog->Text(kStatusText), kNoAnswerText);
 }
 
-// Paints of a control, with the text it showed then.
-class PaintedTexts final : public QObject {
-public:
-    PaintedTexts(CRegwrightDlg& dialog, int id) : dialog_(dialog), id_(id) {
-        dialog.Control(id)->installEventFilter(this);
-    }
-    QString last;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) last = dialog_.Text(id_);
-        return false;
-    }
-
-private:
-    CRegwrightDlg& dialog_;
-    int id_;
-};
-
 TEST_F(RegwrightTest, TheCheckingStatusIsOnScreenBeforeTheSlowCheckReads) {
     auto module = host.AddModule();
     Start();
     dialog->show();
     QCoreApplication::processEvents();
-    PaintedTexts painted(*dialog, kStatusText);
+    ui::PaintedText painted(*dialog, kStatusText);
     module.SetAnswerMode(sim::AnswerMode::Delayed, milliseconds(50));
     std::optional<QString> paintedWhileChecking;
     clock.SetSleepObserver([&] {
