@@ -125,6 +125,8 @@ int RunRecord(CliContext& context, const Invocation& invocation) {
 
     sampling::SamplingCounts counts;
     {
+        // The context's waiter may have been interrupted by an earlier sampler's end.
+        context.tickWaiter().Reset();
         AnnouncedSampler announced(context, sampler);
         // An interrupt before the announcement is not lost: it is seen here.
         if (!context.keepRunning()) sampler.RequestStop();
