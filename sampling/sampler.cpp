@@ -104,9 +104,10 @@ SamplingCounts Sampler::Run(const RunLimits& limits) {
         const Clock::Duration woke = clock_.Now();
         const std::int64_t behind = (woke - deadline) / period;
         if (behind > kCatchUpTicks) {
+            // The ticks before the one due now are given up; the one due now reads at once.
             std::lock_guard lock(mutex_);
             counts_.skippedTicks += static_cast<std::uint64_t>(behind);
-            tick += behind;
+            tick += behind - 1;
             continue;
         }
         SampleTick({deadline, woke});

@@ -393,5 +393,45 @@ TEST(SamplerRun, LateTicksCatchUpFromTheQueue) {
     EXPECT_EQ(queues[0].produced, 100u);
 }
 
+// A stall far longer than the module queues: every tick due is either read or counted as
+// given up, and the tick due when the thread wakes is read then, not dropped unnoticed.
+TEST(SamplerRun, ALongStallGivesUpTicksAndCountsEachOne) {
+    TestClock clock;
+    sim::SimulatedHidHost host{clock};
+    auto module = host.AddModule({.serial = u"TX000001"});
+    class StallingWaiter final : public TickWaiter {
+    public:
+        explicit StallingWaiter(TestClock& clock) : clock_(clock) {}
+        bool WaitUntil(Clock::Duration deadline) override {
+            if (++waits_ == 5) clock_.Advance(200 * kSamplePeriodMs);
+            const auto now = clock_.Now();
+            if (deadline > now) clock_.Advance(deadline - now);
+            return true;
+        }
+        void Interrupt() override {}
+        void Reset() override {}
+
+    private:
+        TestClock& clock_;
+        int waits_ = 0;
+    } waiter(clock);
+    Sampler sampler(clock, waiter);
+    ModuleDevice device;
+    ASSERT_TRUE(OpenModuleBySerial(host, u"TX000001", device));
+    sampler.HandOver(std::move(device));
+    RecordingObserver observer;
+    sampler.SetObserver(&observer);
+
+    const auto counts = sampler.Run({.ticks = 400});
+    // The fifth wait starts at tick 4's time and wakes 200 periods on, at tick 204's deadline.
+    EXPECT_EQ(counts.skippedTicks, 199u);
+    EXPECT_EQ(counts.readings, 201u);
+    EXPECT_EQ(counts.ticks, counts.readings);
+    const auto timings = observer.timings();
+    ASSERT_EQ(timings.size(), 201u);
+    EXPECT_EQ(timings[4].deadline, 204 * kSamplePeriodMs);
+    EXPECT_EQ(timings[4].woke, 204 * kSamplePeriodMs);
+}
+
 }  // namespace
 }  // namespace tiltrix::sampling

@@ -7,6 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/hid/hid_host.h"
+#include "sampling/sampler.h"
+#include "sampling/tick_waiter.h"
 
 namespace tiltrix::cli {
 
@@ -20,6 +22,10 @@ public:
 
     hid::HidHost& host() { return host_; }
     Clock& clock() { return clock_; }
+    // What a recording's ticks wait on: the real schedule unless a test gives its own, one
+    // that keeps time on the test's clock.
+    sampling::TickWaiter& tickWaiter() { return tickWaiter_ ? *tickWaiter_ : monotonicWaiter_; }
+    void SetTickWaiter(sampling::TickWaiter& waiter) { tickWaiter_ = &waiter; }
 
     void Out(const std::string& line);
     // Raw output, for data that is not line text (a UTF-16 log).
@@ -34,6 +40,9 @@ public:
     bool progress = false;
     // Asked between steps of --watch and record: false once the user interrupted.
     std::function<bool()> keepRunning = [] { return true; };
+    // Told a recording's sampler before its run and nullptr after it, so that an interrupt
+    // ends the run at once through Sampler::RequestStop, which a signal handler may call.
+    std::function<void(sampling::Sampler*)> announceSampler = [](sampling::Sampler*) {};
 
 private:
     hid::HidHost& host_;
@@ -41,6 +50,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::mutex mutex_;
+    sampling::MonotonicTickWaiter monotonicWaiter_;
+    sampling::TickWaiter* tickWaiter_ = nullptr;
 };
 
 }  // namespace tiltrix::cli

@@ -7,14 +7,19 @@
 
 #include "platform/clock.h"
 #include "platform/hid/system_hid_host.h"
+#include "sampling/sampler.h"
 #include "tools/tiltrix/tiltrix_cli.h"
 
 namespace {
 
 std::atomic<bool> interrupted{false};
+std::atomic<tiltrix::sampling::Sampler*> runningSampler{nullptr};
+static_assert(std::atomic<tiltrix::sampling::Sampler*>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int /*signal*/) {
     interrupted = true;
+    // A recording ends before its next tick rather than after its whole run.
+    if (tiltrix::sampling::Sampler* sampler = runningSampler.load()) sampler->RequestStop();
 }
 
 }  // namespace
@@ -35,5 +40,6 @@ int main(int argc, char** argv) {
     cli::CliContext context(host, clock, std::cout, std::cerr);
     context.progress = ::isatty(STDERR_FILENO) == 1;
     context.keepRunning = [] { return !interrupted.load(); };
+    context.announceSampler = [](sampling::Sampler* sampler) { runningSampler.store(sampler); };
     return cli::RunTiltrix({argv + 1, argv + argc}, context);
 }

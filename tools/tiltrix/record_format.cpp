@@ -18,31 +18,15 @@ std::string CsvLine(Clock::Duration sinceStart, const AccelSample& sample) {
     return line;
 }
 
-std::string LogLine(std::int32_t calendarSeconds, const AccelSample& sample) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%d;%d;%d;%d\r\n", calendarSeconds, sample.x, sample.y,
-                  sample.z);
-    std::string utf16;
-    for (const char* c = line; *c != '\0'; ++c) {
-        utf16 += *c;
-        utf16 += '\0';
-    }
-    return utf16;
-}
-
-std::int32_t CalendarSeconds(std::chrono::system_clock::time_point time) {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
-    // A signed 32-bit number, as the log has always held it.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
-}
-
-std::string RecordSummary(const SamplingResult& result) {
-    const double seconds = std::chrono::duration<double>(result.elapsed).count();
-    const double rate = seconds > 0 ? static_cast<double>(result.taken) / seconds : 0.0;
+std::string RecordSummary(const sampling::SamplingCounts& counts) {
+    // Each tick ends one period of the run, so the last tick's time is the time sampled.
+    const double seconds = std::chrono::duration<double>(counts.lastTick - counts.started).count();
+    const double rate = seconds > 0 ? static_cast<double>(counts.readings) / seconds : 0.0;
+    // Only ticks given up count as lost: a late tick still reads the report the module queued.
     char summary[160];
-    std::snprintf(summary, sizeof summary, "Readings: %zu   Rate: %.1f per second   Lost: %zu",
-                  result.taken, rate, result.lost);
+    std::snprintf(summary, sizeof summary, "Readings: %llu   Rate: %.1f per second   Lost: %llu",
+                  static_cast<unsigned long long>(counts.readings), rate,
+                  static_cast<unsigned long long>(counts.skippedTicks));
     return summary;
 }
 

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
@@ -17,6 +19,15 @@ protected:
         TiltrixTest::SetUp();
         module.SetNoiseAmplitude(0);
         module.SetGravity({0.0, 0.5, 1.0});
+    }
+    // The log line of the module's steady reading at the clock's calendar second, as text.
+    std::string ExpectedLogText() const {
+        const auto stamp = std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(clock.CalendarNow().time_since_epoch())
+                .count());
+        const auto counts = module.Counts();
+        return stamp + ";" + std::to_string(counts.x) + ";" + std::to_string(counts.y) + ";" +
+               std::to_string(counts.z) + "\r\n";
     }
     sim::SimulatedModule module = host.AddModule({.serial = u"TX1"});
 };
@@ -46,25 +57,123 @@ TEST_F(RecordTest, LogIsTheDataLoggersUtf16Lines) {
         EXPECT_EQ(bytes[i + 1], '\0');
         text += bytes[i];
     }
-    const auto stamp = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(clock.CalendarNow().time_since_epoch())
-            .count());
-    const auto counts = module.Counts();
-    const std::string line = stamp + ";" + std::to_string(counts.x) + ";" +
-                             std::to_string(counts.y) + ";" + std::to_string(counts.z) + "\r\n";
+    const std::string line = ExpectedLogText();
     EXPECT_EQ(text, line + line);
 }
 
-TEST_F(RecordTest, APulledModuleEndsTheRecordingWithAFail) {
+struct FailureCase {
+    const char* name;
+    std::function<void(sim::SimulatedModule&)> fault;
+};
+
+class RecordFailureTest : public RecordTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The third read brings nothing: the two readings before it are kept, no line stands for the
+// failed read, and the recording ends there instead of running its ten seconds.
+TEST_P(RecordFailureTest, EndsTheRecordingWithAFailAndNoLineForTheFailedRead) {
     int pauses = 0;
     clock.SetSleepObserver([&] {
-        if (++pauses == 3) module.Unplug();
+        if (++pauses == 3) GetParam().fault(module);
     });
     EXPECT_EQ(Run({"record", "TX1", "--seconds", "10", "--out", PathOf("r.csv")}), 74);
     clock.SetSleepObserver(nullptr);
-    EXPECT_LE(Lines(FileText(PathOf("r.csv"))).size(), 4u);
-    EXPECT_NE(err.str().find("TX1: Fail"), std::string::npos);
-    EXPECT_LT(clock.Now(), std::chrono::seconds(1));
+    const auto lines = Lines(FileText(PathOf("r.csv")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 6), "0.008,");
+    ASSERT_EQ(OutLines().size(), 1u);
+    EXPECT_EQ(OutLines()[0].substr(0, 14), "Readings: 2   ");
+    EXPECT_NE(err.str().find("module TX1: Fail, the module does not answer"), std::string::npos);
+    EXPECT_LT(clock.Now(), std::chrono::seconds(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecordFailureTest,
+    ::testing::Values(FailureCase{"Pulled", [](sim::SimulatedModule& m) { m.Unplug(); }},
+                      FailureCase{"Silent",
+                                  [](sim::SimulatedModule& m) {
+                                      m.SetAnswerMode(sim::AnswerMode::NoAnswer);
+                                  }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Ctrl+C reaches the sampler the way the program's signal handler does.
+TEST_F(RecordTest, AnInterruptEndsTheRunBeforeItsNextTickAndKeepsWhatWasRead) {
+    int pauses = 0;
+    clock.SetSleepObserver([&] {
+        if (++pauses == 4 && runningSampler) runningSampler->RequestStop();
+    });
+    EXPECT_EQ(
+        Run({"record", "TX1", "--seconds", "10", "--format", "log", "--out", PathOf("r.log")}), 0);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(runningSampler, nullptr);
+    EXPECT_EQ(FileText(PathOf("r.log")).size(), 3 * 2 * ExpectedLogText().size());
+    EXPECT_EQ(OutLines(),
+              std::vector<std::string>{"Readings: 3   Rate: 125.0 per second   Lost: 0"});
+}
+
+TEST_F(RecordTest, AnInterruptBeforeTheRunStartsRecordsNothing) {
+    keepRunning = [] { return false; };
+    EXPECT_EQ(Run({"record", "TX1", "--seconds", "10", "--out", PathOf("r.csv")}), 0);
+    EXPECT_EQ(Lines(FileText(PathOf("r.csv"))), std::vector<std::string>{"time,x,y,z"});
+    EXPECT_EQ(clock.Now(), Clock::Duration{0});
+}
+
+// A thread held up longer than the module's report queue lasts gives those ticks up; they
+// are the readings lost, and the times after the gap stay on the 8 ms grid.
+TEST_F(RecordTest, TicksGivenUpAfterALongHoldUpCountAsLost) {
+    int pauses = 0;
+    clock.SetSleepObserver([&] {
+        if (++pauses == 3) clock.Advance(std::chrono::seconds(1));
+    });
+    ASSERT_EQ(Run({"record", "TX1", "--seconds", "2", "--out", PathOf("r.csv")}), 0);
+    clock.SetSleepObserver(nullptr);
+    const auto lines = Lines(FileText(PathOf("r.csv")));
+    const auto summary = OutLines();
+    ASSERT_EQ(summary.size(), 1u);
+    const auto lost = std::stoul(summary[0].substr(summary[0].rfind(' ') + 1));
+    EXPECT_GT(lost, 64u);
+    EXPECT_EQ(lines.size() - 1 + lost, 250u);
+    EXPECT_EQ(summary[0].substr(0, 10 + std::to_string(250 - lost).size()),
+              "Readings: " + std::to_string(250 - lost));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto milliseconds = std::lround(std::stod(lines[i]) * 1000);
+        EXPECT_EQ(milliseconds % 8, 0) << lines[i];
+    }
+}
+
+TEST_F(RecordTest, LogToStandardOutputHasTheLogFilesBytes) {
+    ASSERT_EQ(
+        Run({"record", "TX1", "--seconds", "0.024", "--format", "log", "--out", PathOf("r.log")}),
+        0);
+    const std::string file = FileText(PathOf("r.log"));
+    ASSERT_EQ(Run({"record", "TX1", "--seconds", "0.024", "--format", "log"}), 0);
+    EXPECT_EQ(out.str(), file);
+    EXPECT_EQ(err.str(), "Readings: 3   Rate: 125.0 per second   Lost: 0\n");
+}
+
+class RecordUnwritableTest : public RecordTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+// A full disk: the recording stops and says so instead of reporting readings it lost.
+TEST_P(RecordUnwritableTest, SaysTheReadingsCannotBeWritten) {
+    EXPECT_EQ(
+        Run({"record", "TX1", "--seconds", "10", "--format", GetParam(), "--out", "/dev/full"}),
+        74);
+    EXPECT_NE(err.str().find("/dev/full: the readings cannot be written"), std::string::npos);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_LT(clock.Now(), std::chrono::seconds(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordUnwritableTest, ::testing::Values("csv", "log"));
+
+TEST_F(RecordTest, AnOutputThatCannotBeCreatedIsRefusedBeforeSampling) {
+    for (const char* format : {"csv", "log"}) {
+        EXPECT_EQ(Run({"record", "TX1", "--seconds", "1", "--format", format, "--out",
+                       PathOf("missing/r")}),
+                  74);
+        EXPECT_NE(err.str().find("missing/r: the file cannot be created"), std::string::npos)
+            << format;
+    }
+    EXPECT_EQ(clock.Now(), Clock::Duration{0});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "platform/test_clock.h"
 #include "regmodel/config_file_writer.h"
+#include "sampling/tick_waiter.h"
 #include "simulator/simulated_hid_host.h"
 #include "tools/tiltrix/tiltrix_cli.h"
 
@@ -21,6 +23,26 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
 }
+
+// Ticks of a recording run on the test's own thread: each wait is a sleep of the test clock
+// up to the deadline, so the clock's sleep observer sees every tick before its read.
+class SleepingTickWaiter final : public sampling::TickWaiter {
+public:
+    explicit SleepingTickWaiter(Clock& clock) : clock_(clock) {}
+
+    bool WaitUntil(Clock::Duration deadline) override {
+        if (interrupted_.load()) return false;
+        const Clock::Duration now = clock_.Now();
+        if (deadline > now) clock_.Sleep(deadline - now);
+        return !interrupted_.load();
+    }
+    void Interrupt() override { interrupted_.store(true); }
+    void Reset() override { interrupted_.store(false); }
+
+private:
+    Clock& clock_;
+    std::atomic<bool> interrupted_{false};
+};
 
 // tiltrix run in this process on simulated modules and the test clock.
 class TiltrixTest : public ::testing::Test {
@@ -40,6 +62,8 @@ protected:
         CliContext context(host, clock, out, err);
         context.progress = progress;
         context.keepRunning = keepRunning;
+        context.announceSampler = [this](sampling::Sampler* sampler) { runningSampler = sampler; };
+        context.SetTickWaiter(tickWaiter);
         return RunTiltrix(arguments, context);
     }
     std::vector<std::string> OutLines() const { return Lines(out.str()); }
@@ -65,6 +89,9 @@ protected:
     std::ostringstream err;
     bool progress = false;
     std::function<bool()> keepRunning = [] { return true; };
+    SleepingTickWaiter tickWaiter{clock};
+    // The sampler a recording announced, as the signal handler of the program holds it.
+    sampling::Sampler* runningSampler = nullptr;
     std::filesystem::path directory;
 };
 
