@@ -357,28 +357,34 @@ TEST(SamplerRun, EndsBeforeTheNextTickOnceAStopIsRequested) {
     EXPECT_EQ(sampler.Run({.ticks = 100}).ticks, 5u);
 }
 
+// Holds the thread up once, at its fifth wait, for the given number of periods; otherwise
+// sleeps the test clock to each deadline.
+class StallingWaiter final : public TickWaiter {
+public:
+    StallingWaiter(TestClock& clock, int stalledPeriods)
+        : clock_(clock), stalledPeriods_(stalledPeriods) {}
+    bool WaitUntil(Clock::Duration deadline) override {
+        if (++waits_ == 5) clock_.Advance(stalledPeriods_ * kSamplePeriodMs);
+        const auto now = clock_.Now();
+        if (deadline > now) clock_.Advance(deadline - now);
+        return true;
+    }
+    void Interrupt() override {}
+    void Reset() override {}
+
+private:
+    TestClock& clock_;
+    int stalledPeriods_;
+    int waits_ = 0;
+};
+
 // The thread stalls for twenty periods once: the ticks it missed run at once and read
 // the reports the module queued meanwhile, so no reading is lost.
 TEST(SamplerRun, LateTicksCatchUpFromTheQueue) {
     TestClock clock;
     sim::SimulatedHidHost host{clock};
     auto module = host.AddModule({.serial = u"TX000001"});
-    class StallingWaiter final : public TickWaiter {
-    public:
-        explicit StallingWaiter(TestClock& clock) : clock_(clock) {}
-        bool WaitUntil(Clock::Duration deadline) override {
-            if (++waits_ == 5) clock_.Advance(20 * kSamplePeriodMs);
-            const auto now = clock_.Now();
-            if (deadline > now) clock_.Advance(deadline - now);
-            return true;
-        }
-        void Interrupt() override {}
-        void Reset() override {}
-
-    private:
-        TestClock& clock_;
-        int waits_ = 0;
-    } waiter(clock);
+    StallingWaiter waiter(clock, 20);
     Sampler sampler(clock, waiter);
     ModuleDevice device;
     ASSERT_TRUE(OpenModuleBySerial(host, u"TX000001", device));
@@ -399,22 +405,7 @@ TEST(SamplerRun, ALongStallGivesUpTicksAndCountsEachOne) {
     TestClock clock;
     sim::SimulatedHidHost host{clock};
     auto module = host.AddModule({.serial = u"TX000001"});
-    class StallingWaiter final : public TickWaiter {
-    public:
-        explicit StallingWaiter(TestClock& clock) : clock_(clock) {}
-        bool WaitUntil(Clock::Duration deadline) override {
-            if (++waits_ == 5) clock_.Advance(200 * kSamplePeriodMs);
-            const auto now = clock_.Now();
-            if (deadline > now) clock_.Advance(deadline - now);
-            return true;
-        }
-        void Interrupt() override {}
-        void Reset() override {}
-
-    private:
-        TestClock& clock_;
-        int waits_ = 0;
-    } waiter(clock);
+    StallingWaiter waiter(clock, 200);
     Sampler sampler(clock, waiter);
     ModuleDevice device;
     ASSERT_TRUE(OpenModuleBySerial(host, u"TX000001", device));
