@@ -112,6 +112,10 @@ ParsedCommand ParseServe(Words options, bool background) {
     }
     const std::size_t named = serve.options.serials.size();
     if (modules && *modules < named) return Error("more serial numbers than modules");
+    // Each named serial is a module of its own, so they are bound as --modules is.
+    if (named > sim::kMaxServedModules) {
+        return Error("at most " + std::to_string(sim::kMaxServedModules) + " serial numbers");
+    }
     serve.options.modules = modules.value_or(std::max<std::size_t>(1, named));
     ParsedCommand parsed;
     parsed.serve = serve;

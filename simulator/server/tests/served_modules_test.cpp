@@ -320,6 +320,16 @@ TEST_F(ServedModulesTest, CancelEndsAWaitingReadAndItsLateAnswerIsDropped) {
     EXPECT_EQ(answer[kValueByte], 0x02);
 }
 
+// `start --serial S1 --serial S2 ...` without --modules: one module per serial.
+std::vector<std::string> ManySerials(int count) {
+    std::vector<std::string> command{"start"};
+    for (int i = 0; i < count; ++i) {
+        command.push_back("--serial");
+        command.push_back("S" + std::to_string(i));
+    }
+    return command;
+}
+
 TEST_F(ServedModulesTest, CommandLineMistakesAndRefusalsFailWithAReason) {
     StartServer();
     struct Mistake {
@@ -335,6 +345,7 @@ TEST_F(ServedModulesTest, CommandLineMistakesAndRefusalsFailWithAReason) {
         {{"fault", kFirstSerial, "slow"}, 2, "delay"},
         {{"start", "--modules", "many"}, 2, "--modules"},
         {{"start", "--modules", "1", "--serial", "A", "--serial", "B"}, 2, "more serial"},
+        {ManySerials(65), 2, "at most 64 serial numbers"},
         {{"add", "--serial", "PX 9"}, 2, "no serial number"},
         {{"unplug", ""}, 2, "no serial number"},
         {{"plug", "NOPE"}, 1, "no module with serial number NOPE"},
