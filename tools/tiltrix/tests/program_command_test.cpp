@@ -1,4 +1,4 @@
-#include <atomic>
+#include <mutex>
 #include <set>
 
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
@@ -47,11 +47,10 @@ TEST_F(TiltrixTest, ProgramAllRunsEveryModuleOnItsOwnHandlesAndCountsTheFailures
         modules.push_back(host.AddModule({.serial = serial}));
     }
     modules[2].SetAnswerMode(sim::AnswerMode::NoAnswer);
-    // B2 is pulled at the first pause of any worker: its run fails at its next write.
-    std::atomic<bool> pulled{false};
-    clock.SetSleepObserver([&] {
-        if (!pulled.exchange(true)) modules[1].Unplug();
-    });
+    // B2 is pulled at the first pause of any worker: its run fails at its next write. The
+    // other workers wait at their pause until the pull is done, or B2's could finish first.
+    std::once_flag pull;
+    clock.SetSleepObserver([&] { std::call_once(pull, [&] { modules[1].Unplug(); }); });
     const std::string project = WriteConfig("project.cfg", kProject);
     EXPECT_EQ(Run({"program", project, "--all"}), 1);
     clock.SetSleepObserver(nullptr);
