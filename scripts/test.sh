@@ -19,8 +19,8 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTILTRIX_SANITIZE=ON
 
-# The parsers under libFuzzer: a clang build of the harnesses alone, each run for a few
-# seconds from its corpus in fuzz/corpus with a fixed seed.
+# The parsers under libFuzzer: a clang build of the harnesses alone, each run from its
+# corpus in fuzz/corpus for a fixed number of inputs with a fixed seed.
 fuzz_dir="$root/build/fuzz"
 cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DTILTRIX_FUZZ=ON
