@@ -43,21 +43,13 @@ protected:
     void Choose(const QString& serial) {
         auto* combo = qobject_cast<QComboBox*>(dialog->Control(kDeviceCombo));
         ASSERT_NE(combo, nullptr);
-        const int index = combo->findText(serial, Qt::MatchExactly);
-        ASSERT_GE(index, 0) << serial.toStdString() << " is not listed";
-        ui::ChooseComboEntry(*combo, index);
+        ui::ChooseComboText(*combo, serial);
     }
     void ChooseAndStart(const QString& serial = QStringLiteral("TX000001")) {
         Choose(serial);
         dialog->TriggerCommand(kStartButton);
     }
-    QStringList Listed() const {
-        QStringList serials;
-        for (int i = 0; i < dialog->ItemCount(kDeviceCombo); ++i) {
-            serials.append(dialog->ItemText(kDeviceCombo, i));
-        }
-        return serials;
-    }
+    QStringList Listed() const { return ui::ItemTexts(*dialog, kDeviceCombo); }
     // Runs ticks of the sampling thread, then lets the window take what they told.
     void Ticks(int count) {
         ASSERT_TRUE(waiter.RunTicks(count)) << "the sampling thread did not finish its ticks";

@@ -39,17 +39,9 @@ protected:
     void Choose(const QString& serial) {
         auto* combo = qobject_cast<QComboBox*>(dialog->Control(kDeviceCombo));
         ASSERT_NE(combo, nullptr);
-        const int index = combo->findText(serial, Qt::MatchExactly);
-        ASSERT_GE(index, 0) << serial.toStdString() << " is not listed";
-        ui::ChooseComboEntry(*combo, index);
+        ui::ChooseComboText(*combo, serial);
     }
-    QStringList Listed() const {
-        QStringList serials;
-        for (int i = 0; i < dialog->ItemCount(kDeviceCombo); ++i) {
-            serials.append(dialog->ItemText(kDeviceCombo, i));
-        }
-        return serials;
-    }
+    QStringList Listed() const { return ui::ItemTexts(*dialog, kDeviceCombo); }
     QString Selected() const {
         return dialog->ItemText(kDeviceCombo, dialog->CurSel(kDeviceCombo));
     }

@@ -51,18 +51,8 @@ protected:
 
     QComboBox& Combo() const { return *qobject_cast<QComboBox*>(dialog->Control(kDeviceCombo)); }
     // As the user picks an entry: the combo's own change of selection, not the program's.
-    void Choose(const QString& serial) {
-        const int index = Combo().findText(serial, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        ASSERT_GE(index, 0) << serial.toStdString() << " is not listed";
-        ui::ChooseComboEntry(Combo(), index);
-    }
-    QStringList Listed() const {
-        QStringList entries;
-        for (int index = 0; index < dialog->ItemCount(kDeviceCombo); ++index) {
-            entries.append(dialog->ItemText(kDeviceCombo, index));
-        }
-        return entries;
-    }
+    void Choose(const QString& serial) { ui::ChooseComboText(Combo(), serial); }
+    QStringList Listed() const { return ui::ItemTexts(*dialog, kDeviceCombo); }
     QString Selected() const {
         return dialog->ItemText(kDeviceCombo, dialog->CurSel(kDeviceCombo));
     }
