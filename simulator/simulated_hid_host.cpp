@@ -145,6 +145,13 @@ std::vector<WireRecord> SimulatedHidHost::Wire() const {
     return bus_->wire();
 }
 
+std::vector<WireRecord> SimulatedHidHost::Wire(WireDirection direction) const {
+    auto wire = Wire();
+    std::erase_if(wire,
+                  [direction](const WireRecord& record) { return record.direction != direction; });
+    return wire;
+}
+
 void SimulatedHidHost::SetWireRecording(bool on) {
     std::lock_guard lock(bus_->mutex());
     bus_->SetRecording(on);

@@ -93,6 +93,8 @@ public:
     SimulatedModule AddModule(ModuleIdentity identity = {});
 
     std::vector<WireRecord> Wire() const;
+    // The records of one kind only, in order: what the module was sent, say.
+    std::vector<WireRecord> Wire(WireDirection direction) const;
     // Recording is on from the start; a long-running host turns it off to bound its memory.
     void SetWireRecording(bool on);
     std::size_t OpenHandleCount() const;

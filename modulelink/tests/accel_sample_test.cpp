@@ -73,7 +73,7 @@ protected:
     }
     std::vector<std::uint8_t> RegistersRead() const {
         std::vector<std::uint8_t> addresses;
-        for (const auto& record : WireOf(sim::WireDirection::Out))
+        for (const auto& record : host.Wire(sim::WireDirection::Out))
             addresses.push_back(record.bytes[2] & 0x7F);
         return addresses;
     }

@@ -37,7 +37,7 @@ TEST_F(RegisterAccessTest, ReportsCarryTheExactBytes) {
     EXPECT_TRUE(WriteRegister(module, kRegwrightExchange, 0x2B, 0x5A));
     EXPECT_TRUE(EndSpecialMode(module, kRegwrightExchange));
 
-    const auto out = WireOf(WireDirection::Out);
+    const auto out = host.Wire(WireDirection::Out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].bytes, Padded({0x00, 0x82, 0x94, 0x00}));
     EXPECT_EQ(out[1].bytes, Padded({0x00, 0x82, 0x2B, 0x5A}));
@@ -137,7 +137,7 @@ TEST_F(RegisterAccessTest, ReportsTooShortForTheProtocolAreNotSent) {
     module.m_Caps.outputReportLength = 3;
     EXPECT_FALSE(WriteRegister(module, kRegwrightExchange, 0x0B, 1));
     EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x0B), 0);
-    EXPECT_TRUE(WireOf(Out).empty());
+    EXPECT_TRUE(host.Wire(Out).empty());
 }
 
 }  // namespace

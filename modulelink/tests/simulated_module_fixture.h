@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "modulelink/module_device.h"
@@ -14,12 +13,6 @@ namespace tiltrix {
 // A simulated bus on the test clock, and the module a tool would hold.
 class SimulatedModuleTest : public ::testing::Test {
 protected:
-    std::vector<sim::WireRecord> WireOf(sim::WireDirection direction) const {
-        auto wire = host.Wire();
-        std::erase_if(wire, [&](const auto& record) { return record.direction != direction; });
-        return wire;
-    }
-
     TestClock clock;
     sim::SimulatedHidHost host{clock};
     ModuleDevice module;

@@ -86,11 +86,7 @@ struct FaultedRun {
         end = clock.Now();
     }
 
-    std::vector<sim::WireRecord> Out() const {
-        auto wire = host.Wire();
-        std::erase_if(wire, [](const auto& r) { return r.direction != sim::WireDirection::Out; });
-        return wire;
-    }
+    std::vector<sim::WireRecord> Out() const { return host.Wire(sim::WireDirection::Out); }
     bool ReadRequestedSinceFault() const {
         const auto out = Out();
         for (std::size_t i = faultReport; i < out.size(); ++i) {

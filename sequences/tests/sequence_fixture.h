@@ -78,11 +78,7 @@ protected:
         clock.ClearWaits();
     }
     SequenceLink Link(const ExchangeForm& form) { return {module, form, clock, observer}; }
-    std::vector<sim::WireRecord> Out() const {
-        auto wire = host.Wire();
-        std::erase_if(wire, [](const auto& r) { return r.direction != sim::WireDirection::Out; });
-        return wire;
-    }
+    std::vector<sim::WireRecord> Out() const { return host.Wire(sim::WireDirection::Out); }
 
     TestClock clock;
     sim::SimulatedHidHost host{clock};

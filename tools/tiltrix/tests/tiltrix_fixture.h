@@ -68,11 +68,7 @@ protected:
     }
     std::vector<std::string> OutLines() const { return Lines(out.str()); }
     static std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
-    std::vector<sim::WireRecord> Sent() const {
-        auto wire = host.Wire();
-        std::erase_if(wire, [](const auto& r) { return r.direction != sim::WireDirection::Out; });
-        return wire;
-    }
+    std::vector<sim::WireRecord> Sent() const { return host.Wire(sim::WireDirection::Out); }
     // A project file as the register tool writes it.
     std::string WriteConfig(const std::string& name, const std::vector<std::uint8_t>& values) {
         RegisterImage image{};
