@@ -126,10 +126,9 @@ void CAnalyserDlg::OnCbnSelchangeDevice() {
 
 void CAnalyserDlg::OnStart() {
     if (m_strSerial.empty()) return;
-    m_Module.Drop();
-    OpenModuleBySerial(services().hidHost, m_strSerial, m_Module);
-    m_Sampler.HandOver(std::move(m_Module));
-    m_Module = ModuleDevice{};
+    ModuleDevice module;
+    OpenModuleBySerial(services().hidHost, m_strSerial, module);
+    m_Sampler.HandOver(std::move(module));
     ShowSampling(true);
     m_Sampler.Start();
 }

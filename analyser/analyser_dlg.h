@@ -77,8 +77,6 @@ private:
     QImage m_Canvas;
     ChartPainter m_ChartPainter;
     ChartView* m_pChartView = nullptr;
-    // Opened at Start, then handed to the sampler, which closes the earlier handles.
-    ModuleDevice m_Module;
     ChartMark m_LeftMark;
     ChartMark m_RightMark;
     SerialList m_strSerials;

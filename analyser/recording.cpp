@@ -9,12 +9,7 @@
 namespace tiltrix::analyser {
 
 std::optional<QString> CAnalyserDlg::AskLogFile() {
-    ui::FileDialogRequest request;
-    request.save = true;
-    request.filter = kLogFileFilter;
-    request.confirmOverwrite = true;
-    request.hideReadOnly = true;
-    return services().prompts.AskFile(this, request);
+    return services().prompts.AskFile(this, ui::ToolFileRequest(true, kLogFileFilter));
 }
 
 // A file that cannot be created is said so, with its name and the system's reason.

@@ -111,11 +111,6 @@ bool OnTarget(int reading, int target) {
     return reading >= target - kTargetWindow && reading <= target + kTargetWindow;
 }
 
-void FlushAnswers(ModuleDevice& module) {
-    if (hid::HidDevice* special = module.SpecialMode()) special->Flush();
-    module.m_bAnswerOverdue = false;
-}
-
 AxisOutcome AdjustAxis(ModuleDevice& module, Clock& clock, const AxisRow& axis) {
     AxisExchange exchange(module, clock);
     exchange.Flush();

@@ -33,7 +33,4 @@ bool OnTarget(int reading, int target);
 // first exchange that fails.
 AxisOutcome AdjustAxis(ModuleDevice& module, Clock& clock, const AxisRow& axis);
 
-// Discards the answers queued on slot 1, and any answer overdue with them.
-void FlushAnswers(ModuleDevice& module);
-
 }  // namespace tiltrix::calibration

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QIcon>
-#include <array>
-#include <cstdint>
 
 #include "flashline/flashline_ids.h"
 #include "modulelink/module_device.h"
 #include "platform/ui/dialog.h"
+#include "sequences/program_and_check.h"
 #include "sequences/sequence_observer.h"
 
 namespace tiltrix::flashline {
@@ -28,7 +27,7 @@ public:
     void OnExit();
     void OnAbout();
 
-    const std::array<std::uint8_t, kProjectSize>& projectValues() const { return m_ProjectValues; }
+    const sequences::ProjectValues& projectValues() const { return m_ProjectValues; }
     bool projectLoaded() const { return m_bProjectLoaded != 0; }
     int programmed() const { return m_nProgrammed; }
     const ModuleDevice& module() const { return m_Module; }
@@ -44,7 +43,7 @@ private:
 
     QIcon m_hIcon;
     ModuleDevice m_Module;
-    std::array<std::uint8_t, kProjectSize> m_ProjectValues{};
+    sequences::ProjectValues m_ProjectValues{};
     int m_bProjectLoaded = 0;
     int m_nProgrammed = 0;
     int m_bStart = 0;

@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QString>
-#include <array>
 #include <chrono>
-#include <cstdint>
+
+#include "regmodel/register_image.h"
 
 namespace tiltrix::flashline {
 
@@ -31,10 +31,8 @@ inline constexpr int kAboutCommand = 0x0010;
 inline constexpr int kWatchTimerId = 1;
 inline constexpr std::chrono::milliseconds kWatchPeriod{1000};
 
-// The configuration registers a project holds, in file order.
-inline constexpr std::size_t kProjectSize = 11;
-inline constexpr std::array<std::uint8_t, kProjectSize> kProjectRegisters{
-    0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
+// A project holds the configuration registers, in file order.
+inline constexpr std::size_t kProjectSize = kConfigRegisterCount;
 inline constexpr int kProgressLast = static_cast<int>(kProjectSize) - 1;
 
 inline const QString kNoDeviceText = QStringLiteral("No compatible device found");

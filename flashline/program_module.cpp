@@ -15,9 +15,7 @@ constexpr std::chrono::milliseconds kAfterLogLine{1000};
 
 void CFlashlineDlg::ProgramModule() {
     sequences::SequenceLink link{m_Module, kFlashlineExchange, services().clock, *this};
-    sequences::ProjectValues project{};
-    std::copy(m_ProjectValues.begin(), m_ProjectValues.end(), project.begin());
-    const auto result = sequences::ProgramAndCheck(link, project);
+    const auto result = sequences::ProgramAndCheck(link, m_ProjectValues);
 
     hid::HidDevice* special = m_Module.SpecialMode();
     const std::u16string serial = special ? ReadSerialNumber(*special) : std::u16string();

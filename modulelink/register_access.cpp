@@ -25,10 +25,7 @@ bool SendReport(ModuleDevice& module, std::uint8_t command, std::uint8_t address
     hid::HidDevice* special = module.SpecialMode();
     const std::size_t length = module.m_Caps.outputReportLength;
     if (!special || length < kMinimumRegisterReportLength) return false;
-    if (module.m_bAnswerOverdue) {
-        special->Flush();
-        module.m_bAnswerOverdue = false;
-    }
+    if (module.m_bAnswerOverdue) FlushAnswers(module);
     Report report(length, 0);
     report[0] = kReportId;
     report[kCommandByte] = command;
@@ -58,15 +55,17 @@ std::optional<std::uint8_t> TryReadRegister(ModuleDevice& module, const Exchange
                                             std::uint8_t address) {
     hid::HidDevice* special = module.SpecialMode();
     if (!special) return std::nullopt;
-    if (form.flushBeforeRead) {
-        special->Flush();
-        module.m_bAnswerOverdue = false;
-    }
+    if (form.flushBeforeRead) FlushAnswers(module);
     const auto request = static_cast<std::uint8_t>(address | kRegisterReadFlag);
     if (!SendReport(module, kCmdRegisterAccess, request, 0)) return std::nullopt;
     const auto answer = ReadAnswer(module);
     if (!answer || answer->size() <= kValueByte) return std::nullopt;
     return (*answer)[kValueByte];
+}
+
+void FlushAnswers(ModuleDevice& module) {
+    if (hid::HidDevice* special = module.SpecialMode()) special->Flush();
+    module.m_bAnswerOverdue = false;
 }
 
 bool EndSpecialMode(ModuleDevice& module, const ExchangeForm& form) {

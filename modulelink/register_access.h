@@ -40,4 +40,7 @@ bool EndSpecialMode(ModuleDevice& module, const ExchangeForm& form);
 std::optional<std::uint8_t> TryReadRegister(ModuleDevice& module, const ExchangeForm& form,
                                             std::uint8_t address);
 
+// Discards the answers queued on slot 1, and any answer overdue with them.
+void FlushAnswers(ModuleDevice& module);
+
 }  // namespace tiltrix
