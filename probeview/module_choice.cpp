@@ -47,7 +47,7 @@ void CProbeviewDlg::OpenAndShowChosenModule() {
 }
 
 bool CProbeviewDlg::ShowModuleData() {
-    const std::optional<ModuleData> read = ReadModuleData(m_Module);
+    const std::optional<ModuleData> read = ReadModuleData(m_Module, services().clock);
     if (!read) return false;
     SetText(kBandwidthText, TextOfCode(kBandwidthTexts, BandwidthCode(read->rangeBandwidth)));
     SetText(kRangeText, TextOfCode(kRangeTexts, RangeCode(read->rangeBandwidth)));

@@ -24,11 +24,10 @@ std::optional<AxisCalibration> ReadAxis(SequenceLink& link, std::size_t axis) {
 }  // namespace
 
 std::optional<Calibration> ReadCalibration(SequenceLink& link) {
-    if (!WriteRegister(link.module, link.form, kControlRegister, kControlEepromWriteEnable)) {
-        return std::nullopt;
-    }
+    // A switch-on whose answer was lost may have been taken all the same.
+    bool complete =
+        WriteRegister(link.module, link.form, kControlRegister, kControlEepromWriteEnable);
     Calibration calibration{};
-    bool complete = true;
     for (std::size_t axis = 0; axis < calibration.size() && complete; ++axis) {
         const auto read = ReadAxis(link, axis);
         if (read) calibration[axis] = *read;

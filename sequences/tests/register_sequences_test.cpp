@@ -151,5 +151,19 @@ TEST_F(SequenceTest, CalibrationIsReadWhileTheEepromIsOpenAndClosedAfter) {
     EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
 }
 
+// The module takes the switch-on but answers too late: nothing is read, and the EEPROM is
+// not left open for writing.
+TEST_F(SequenceTest, CalibrationClosesTheEepromWhenTheSwitchOnGoesUnanswered) {
+    Hold();
+    simulated.SetAnswerMode(sim::AnswerMode::Delayed, kRegisterAnswerTimeout + milliseconds(100));
+    auto link = Link(kProbeviewExchange);
+    EXPECT_FALSE(ReadCalibration(link));
+    const auto out = Out();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out.back().bytes[2], kControlRegister);
+    EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
+    EXPECT_EQ(simulated.Register(kControlRegister), kControlEepromWriteDisable);
+}
+
 }  // namespace
 }  // namespace tiltrix::sequences
