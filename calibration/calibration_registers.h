@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "regmodel/calibration_fields.h"
+
 // Where the sensor keeps each axis's offset and gain, and what the adjustment aims at.
 namespace tiltrix::calibration {
 
@@ -18,7 +20,6 @@ struct AxisRow {
     int target;
 };
 
-inline constexpr std::size_t kAxisCount = 3;
 inline constexpr std::array<AxisRow, kAxisCount> kAxisTable{{
     {u'X', 0x16, 0x1A, 0x02, 0x03, 0},
     {u'Y', 0x17, 0x1B, 0x04, 0x05, 0},
@@ -29,13 +30,7 @@ inline constexpr std::array<AxisRow, kAxisCount> kAxisTable{{
 // a module, so that one offset step moves a reading by a known amount.
 inline constexpr std::uint8_t kCalibrationRangeBandwidth = 0xC1;
 
-inline constexpr std::uint8_t kGainMask = 0x3F;
 inline constexpr std::uint8_t kOffsetLowBitsMask = 0xC0;
-inline constexpr std::uint8_t kMaxGain = kGainMask;
-
-// The offset as ten unsigned bits, 0..1023, from the gain/offset and offset-high registers.
-constexpr unsigned OffsetBits(std::uint8_t gainOffset, std::uint8_t offsetHigh) {
-    return (static_cast<unsigned>(offsetHigh) << 2) | (static_cast<unsigned>(gainOffset) >> 6);
-}
+inline constexpr std::uint8_t kMaxGain = AxisGain(0xFF);
 
 }  // namespace tiltrix::calibration

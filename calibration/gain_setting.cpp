@@ -29,7 +29,7 @@ std::optional<AxisGains> ReadGains(ModuleDevice& module) {
         const auto value =
             TryReadRegister(module, kCalibrationExchange, kAxisTable[axis].gainOffsetRegister);
         if (!value) return std::nullopt;
-        gains[axis] = static_cast<std::uint8_t>(*value & kGainMask);
+        gains[axis] = AxisGain(*value);
     }
     return gains;
 }

@@ -119,7 +119,7 @@ AxisOutcome AdjustAxis(ModuleDevice& module, Clock& clock, const AxisRow& axis) 
     }
     const auto gainRegister = exchange.Read(axis.gainOffsetRegister);
     if (!gainRegister) return AxisOutcome::ModuleSilent;
-    const auto gain = static_cast<std::uint8_t>(*gainRegister & kGainMask);
+    const auto gain = AxisGain(*gainRegister);
     exchange.Flush();
 
     bool finished = false;

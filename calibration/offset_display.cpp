@@ -29,7 +29,7 @@ bool CCalibrationDlg::RefreshOffsetList() {
             CloseEepromAfterLoss();
             return false;
         }
-        const unsigned offset = OffsetBits(*low, *high);
+        const unsigned offset = AxisOffset(*low, *high);
         const int index = InsertRow(kOffsetList, static_cast<int>(axis), QChar(row.letter));
         SetCellText(kOffsetList, index, kOffsetColumn, QString::asprintf(kOffsetHexFormat, offset));
         SetCellText(kOffsetList, index, kOutputColumn,
