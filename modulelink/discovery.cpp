@@ -8,24 +8,24 @@
 namespace tiltrix {
 namespace {
 
-const char16_t* FamilyOf(std::uint16_t productId, const DiscoveryForm& form) {
-    if (productId == kTiltrixProductId) return kTiltrixFamily;
-    if (productId == kPointrixProductId && form.acceptPointrix) return kPointrixFamily;
-    return nullptr;
-}
-
-bool IsTiltrix(hid::HidDevice& probe) {
-    const auto attributes = probe.Attributes();
-    return attributes && attributes->vendorId == kModuleVendorId &&
-           attributes->productId == kTiltrixProductId;
-}
-
 std::u16string SerialOfSlot(const ModuleDevice& module) {
     auto* special = module.SpecialMode();
     return special ? ReadSerialNumber(*special) : std::u16string();
 }
 
+bool IsTiltrix(hid::HidDevice& probe) {
+    const auto attributes = probe.Attributes();
+    return attributes && ModuleFamily(*attributes, false) != nullptr;
+}
+
 }  // namespace
+
+const char16_t* ModuleFamily(const hid::HidAttributes& attributes, bool acceptPointrix) {
+    if (attributes.vendorId != kModuleVendorId) return nullptr;
+    if (attributes.productId == kTiltrixProductId) return kTiltrixFamily;
+    if (attributes.productId == kPointrixProductId && acceptPointrix) return kPointrixFamily;
+    return nullptr;
+}
 
 std::u16string ReadSerialNumber(hid::HidDevice& device) {
     std::u16string serial = device.SerialNumber().value_or(std::u16string());
@@ -44,8 +44,8 @@ bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& f
     for (const auto& path : host.EnumerateInterfaces()) {
         auto probe = host.Open(path, hid::OpenMode::Query);
         const auto attributes = probe->Attributes();
-        if (!attributes || attributes->vendorId != kModuleVendorId) continue;
-        const char16_t* family = FamilyOf(attributes->productId, form);
+        const char16_t* family =
+            attributes ? ModuleFamily(*attributes, form.acceptPointrix) : nullptr;
         if (!family) continue;
         const std::u16string probeSerial = ReadSerialNumber(*probe);
         if (heldSerial && *heldSerial != probeSerial) continue;

@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxSerialUnits = 15;
 inline constexpr std::size_t kSerialListSlots = 32;
 using SerialList = std::array<std::u16string, kSerialListSlots>;
 
+// "Tiltrix" or "Pointrix" for an interface of the modules' vendor, nothing for any other.
+const char16_t* ModuleFamily(const hid::HidAttributes& attributes, bool acceptPointrix);
+
 // The serial number text, cut to kMaxSerialUnits; empty when it cannot be read.
 std::u16string ReadSerialNumber(hid::HidDevice& device);
 

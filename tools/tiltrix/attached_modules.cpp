@@ -4,24 +4,13 @@
 #include "modulelink/sensor_protocol.h"
 
 namespace tiltrix::cli {
-namespace {
-
-const char16_t* FamilyOf(const hid::HidAttributes& attributes) {
-    if (attributes.vendorId != kModuleVendorId) return nullptr;
-    if (attributes.productId == kTiltrixProductId) return kTiltrixFamily;
-    if (attributes.productId == kPointrixProductId) return kPointrixFamily;
-    return nullptr;
-}
-
-}  // namespace
-
 std::vector<AttachedModule> ListAttachedModules(hid::HidHost& host) {
     std::vector<AttachedModule> modules;
     bool previousMatched = false;
     for (const auto& path : host.EnumerateInterfaces()) {
         auto probe = host.Open(path, hid::OpenMode::Query);
         const auto attributes = probe->Attributes();
-        const char16_t* family = attributes ? FamilyOf(*attributes) : nullptr;
+        const char16_t* family = attributes ? ModuleFamily(*attributes, true) : nullptr;
         if (!family) {
             previousMatched = false;
             continue;
