@@ -14,6 +14,8 @@ namespace tiltrix::inclino {
 CInclinoDlg::CInclinoDlg(ui::DialogServices& services, QWidget* parent)
     : ui::Dialog(MainDialogSpec(), services, parent),
       m_hIcon(ui::ToolIcon(kToolName)),
+      m_FaceUpPicture(FaceUpPicture()),
+      m_FaceDownPicture(FaceDownPicture()),
       m_Limits(services, this) {
     OnCommand(ui::kIdCancel, [this] { OnClose(); });
     OnCommand(kExitCommand, [this] { OnExit(); });
@@ -29,7 +31,7 @@ bool CInclinoDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     SetMenu(MainMenuSpec());
     SetPicture(kLogoPicture, ui::LogoPicture(kLogoWidth, kLogoHeight));
-    SetPicture(kOrientationPicture, FaceUpPicture());
+    SetPicture(kOrientationPicture, m_FaceUpPicture);
 
     m_Font = ui::CellHeightFont(kReadingFontFace, kReadingFontCellHeight);
     for (int control : {kXCountText, kYCountText, kZCountText, kXAngleText, kYAngleText, kXLabel,

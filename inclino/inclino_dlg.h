@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <cstdint>
 #include <optional>
 
@@ -47,6 +48,9 @@ private:
     void ShowTilt(char axis, std::int32_t count);
 
     QIcon m_hIcon;
+    // Drawn once: the tick shows one of them twenty times a second.
+    QPixmap m_FaceUpPicture;
+    QPixmap m_FaceDownPicture;
     ModuleDevice m_Module;
     CLimitsDlg m_Limits;
     QFont m_Font;

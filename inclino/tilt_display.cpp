@@ -4,7 +4,6 @@
 #include "inclino/inclino_dlg.h"
 #include "inclino/inclino_ids.h"
 #include "inclino/inclino_texts.h"
-#include "inclino/orientation_pictures.h"
 #include "inclino/tick_reading.h"
 #include "inclino/tilt_conversion.h"
 
@@ -79,7 +78,7 @@ void CInclinoDlg::ShowAxisCount(char axis, std::int32_t count) {
             break;
         case U'Z':
             SetText(kZCountText, text);
-            SetPicture(kOrientationPicture, count < 0 ? FaceDownPicture() : FaceUpPicture());
+            SetPicture(kOrientationPicture, count < 0 ? m_FaceDownPicture : m_FaceUpPicture);
             break;
         default:
             break;
