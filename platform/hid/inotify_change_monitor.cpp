@@ -29,6 +29,26 @@ bool IsNodeEvent(std::uint32_t mask) {
 
 }  // namespace
 
+// The watched directories form a fixed tree: /dev, its bus/, bus/usb/, and each USB bus's
+// directory, whose nodes are devices. Which of them a directory named `name` inside one of
+// `parent`'s level is, if any.
+std::optional<InotifyChangeMonitor::Level> InotifyChangeMonitor::ChildLevel(Level parent,
+                                                                            const fs::path& name) {
+    switch (parent) {
+        case Level::Dev:
+            if (name == kDevBusDir) return Level::Bus;
+            break;
+        case Level::Bus:
+            if (name == kDevUsbDir) return Level::Usb;
+            break;
+        case Level::Usb:
+            return Level::UsbBus;
+        case Level::UsbBus:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<InotifyChangeMonitor> InotifyChangeMonitor::Create(const fs::path& devRoot) {
     UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!watch.IsOpen()) {
@@ -51,33 +71,14 @@ bool InotifyChangeMonitor::Adopt(const fs::path& path, Level level,
     directories_[descriptor] = {level, path};
 
     std::error_code error;
-    switch (level) {
-        case Level::Dev:
-            if (fs::is_directory(path / kDevBusDir, error)) {
-                Adopt(path / kDevBusDir, Level::Bus, announce);
+    for (const auto& entry : fs::directory_iterator(path, error)) {
+        if (entry.is_directory(error)) {
+            if (const auto child = ChildLevel(level, entry.path().filename())) {
+                Adopt(entry.path(), *child, announce);
             }
-            break;
-        case Level::Bus:
-            if (fs::is_directory(path / kDevUsbDir, error)) {
-                Adopt(path / kDevUsbDir, Level::Usb, announce);
-            }
-            break;
-        case Level::Usb:
-            for (const auto& entry : fs::directory_iterator(path, error)) {
-                if (entry.is_directory(error)) {
-                    Adopt(entry.path(), Level::UsbBus, announce);
-                }
-            }
-            break;
-        case Level::UsbBus:
-            if (announce != nullptr) {
-                for (const auto& entry : fs::directory_iterator(path, error)) {
-                    if (!entry.is_directory(error)) {
-                        (*announce)();
-                    }
-                }
-            }
-            break;
+        } else if (level == Level::UsbBus && announce != nullptr) {
+            (*announce)();
+        }
     }
     return true;
 }
@@ -98,29 +99,14 @@ void InotifyChangeMonitor::HandleEvent(int descriptor, std::uint32_t mask, const
         return;
     }
     const WatchedDirectory directory = found->second;
-    switch (directory.level) {
-        case Level::Dev:
-            if (IsNodeEvent(mask) && name.string().starts_with(kHidrawNodePrefix)) {
-                notify();
-            } else if (IsDirectoryArrival(mask) && name == kDevBusDir) {
-                Adopt(directory.path / name, Level::Bus, &notify);
-            }
-            break;
-        case Level::Bus:
-            if (IsDirectoryArrival(mask) && name == kDevUsbDir) {
-                Adopt(directory.path / name, Level::Usb, &notify);
-            }
-            break;
-        case Level::Usb:
-            if (IsDirectoryArrival(mask)) {
-                Adopt(directory.path / name, Level::UsbBus, &notify);
-            }
-            break;
-        case Level::UsbBus:
-            if (IsNodeEvent(mask)) {
-                notify();
-            }
-            break;
+    if (IsDirectoryArrival(mask)) {
+        if (const auto child = ChildLevel(directory.level, name)) {
+            Adopt(directory.path / name, *child, &notify);
+        }
+    } else if (IsNodeEvent(mask) &&
+               (directory.level == Level::UsbBus ||
+                (directory.level == Level::Dev && name.string().starts_with(kHidrawNodePrefix)))) {
+        notify();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/hid/device_change_monitor.h"
 #include "platform/hid/unique_fd.h"
@@ -24,6 +25,7 @@ public:
 private:
     // What a watched directory holds, from the top of the dev directory down.
     enum class Level { Dev, Bus, Usb, UsbBus };
+    static std::optional<Level> ChildLevel(Level parent, const std::filesystem::path& name);
     struct WatchedDirectory {
         Level level;
         std::filesystem::path path;
