@@ -58,9 +58,9 @@ void CRegwrightDlg::OnRead() {
 }
 
 void CRegwrightDlg::ShowLamps() {
-    const std::uint8_t status = m_ReadImage[1];
+    const std::uint8_t status = m_ReadImage[kStatusImageIndex];
     for (std::size_t j = 0; j < kLampCount; ++j) {
-        const bool lit = (status & kStatusLampMasks[j]) != 0;
+        const bool lit = (status & kStatusBitMasks[j]) != 0;
         SetPicture(kFirstLamp + static_cast<int>(j),
                    lit ? ui::LitLampPicture() : ui::UnlitLampPicture());
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
+
+#include "regmodel/status_register.h"
 
 namespace tiltrix::regwright {
 
@@ -60,9 +61,7 @@ inline constexpr int kAxisZValue = 1094;
 inline constexpr int kAxisTimerId = 1;
 inline constexpr std::chrono::milliseconds kAxisPeriod{50};
 
-// Status register 0x09 bits shown by the six lamps, from control kFirstLamp on.
-inline constexpr std::size_t kLampCount = 6;
-inline constexpr std::array<std::uint8_t, kLampCount> kStatusLampMasks{0x80, 0x10, 0x08,
-                                                                       0x04, 0x02, 0x01};
+// One lamp for each bit of the status register, from control kFirstLamp on.
+inline constexpr std::size_t kLampCount = kStatusBitCount;
 
 }  // namespace tiltrix::regwright

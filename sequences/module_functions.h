@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
+#include "regmodel/status_register.h"
 #include "sequences/sequence_link.h"
 
 namespace tiltrix::sequences {
-
-inline constexpr std::uint8_t kStatusRegister = 0x09;
-inline constexpr std::uint8_t kSelfTestPassedBit = 0x80;
 
 enum class SelfTestOutcome {
     Passed,      // bit 7 of register 0x09 set after the test

@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "regmodel/calibration_fields.h"
+#include "regmodel/config_registers.h"
 #include "regmodel/register_conversion.h"
 #include "regmodel/setting_lists.h"
-#include "regwright/regwright_ids.h"
+#include "regmodel/status_register.h"
 #include "sequences/calibration_reading.h"
 #include "sequences/read_image.h"
 #include "tools/tiltrix/commands.h"
@@ -15,10 +16,10 @@
 namespace tiltrix::cli {
 namespace {
 
-// The lamps of the register tool, in their order, for the bits of register 0x09.
-constexpr const char* kStatusBitNames[regwright::kLampCount] = {
+// The bits of the status register, named as the register tool's lamps are.
+constexpr const char* kStatusBitNames[kStatusBitCount] = {
     "Self Test", "High G", "Low G", "HG Latched", "LG Latched", "Alert Phase"};
-constexpr const char* kStatusBitKeys[regwright::kLampCount] = {
+constexpr const char* kStatusBitKeys[kStatusBitCount] = {
     "selfTest", "highG", "lowG", "highGLatched", "lowGLatched", "alertPhase"};
 constexpr const char* kIntModeNames[] = {"none", "any motion", "alert"};
 
@@ -30,20 +31,16 @@ struct ModuleView {
     sequences::Calibration calibration{};
 };
 
-std::string Utf8(std::u16string_view text) {
-    return ToUtf8(text);
-}
-
 std::optional<std::string> RangeText(std::uint8_t rangeBandwidth) {
     const unsigned code = RangeCode(rangeBandwidth);
     if (code >= kRangeItems.size()) return std::nullopt;
-    return Utf8(kRangeItems[code]);
+    return ToUtf8(kRangeItems[code]);
 }
 
 std::optional<std::string> BandwidthText(std::uint8_t rangeBandwidth) {
     const unsigned code = BandwidthCode(rangeBandwidth);
     if (code >= kBandwidthItems.size()) return std::nullopt;
-    return Utf8(kBandwidthItems[code]);
+    return ToUtf8(kBandwidthItems[code]);
 }
 
 // Offsets and gains as the viewer shows them.
@@ -53,12 +50,12 @@ std::string CalibrationValue(unsigned value) {
     return text;
 }
 
-std::uint8_t Register14(const ModuleView& view) {
-    return view.image[ImageIndexOfConfigRegister(0x14)];
+std::uint8_t RangeBandwidth(const ModuleView& view) {
+    return view.image[ImageIndexOfConfigRegister(kRangeBandwidthRegister)];
 }
 
 bool StatusBit(const ModuleView& view, std::size_t j) {
-    return (view.image[1] & regwright::kStatusLampMasks[j]) != 0;
+    return (view.image[kStatusImageIndex] & kStatusBitMasks[j]) != 0;
 }
 
 std::string IntModeName(int mode) {
@@ -77,29 +74,30 @@ void PrintText(CliContext& context, const ModuleView& view) {
     for (std::size_t i = 0; i < kImageRegisters.size(); ++i) {
         context.Out("  " + RegisterByte(kImageRegisters[i]) + "  " + RegisterByte(view.image[i]));
     }
-    context.Out("Range: +/- " + RangeText(Register14(view)).value_or("?") + "G");
-    context.Out("Bandwidth: " + BandwidthText(Register14(view)).value_or("?") + " Hz");
-    context.Out("Low-g interrupt: " + OnOff(s.m_bEnableLG) + ", threshold " + Utf8(s.m_strLGThres) +
-                ", duration " + Utf8(s.m_strLGDur) + ", counter " + std::to_string(s.m_nCounterLG) +
-                ", hysteresis " + Utf8(kHysteresisItems[static_cast<std::size_t>(s.m_nLGHyst)]));
+    context.Out("Range: +/- " + RangeText(RangeBandwidth(view)).value_or("?") + "G");
+    context.Out("Bandwidth: " + BandwidthText(RangeBandwidth(view)).value_or("?") + " Hz");
+    context.Out("Low-g interrupt: " + OnOff(s.m_bEnableLG) + ", threshold " +
+                ToUtf8(s.m_strLGThres) + ", duration " + ToUtf8(s.m_strLGDur) + ", counter " +
+                std::to_string(s.m_nCounterLG) + ", hysteresis " +
+                ToUtf8(kHysteresisItems[static_cast<std::size_t>(s.m_nLGHyst)]));
     context.Out("High-g interrupt: " + OnOff(s.m_bEnableHG) + ", threshold " +
-                Utf8(s.m_strHGThres) + ", duration " + Utf8(s.m_strHGDur) + ", counter " +
+                ToUtf8(s.m_strHGThres) + ", duration " + ToUtf8(s.m_strHGDur) + ", counter " +
                 std::to_string(s.m_nCounterHG) + ", hysteresis " +
-                Utf8(kHysteresisItems[static_cast<std::size_t>(s.m_nHGHyst)]));
-    context.Out("Any motion: threshold " + Utf8(s.m_strAnyMotionThres) + ", duration " +
-                Utf8(kAnyMotionDurationItems[static_cast<std::size_t>(s.m_nAnyMotionDur)]));
+                ToUtf8(kHysteresisItems[static_cast<std::size_t>(s.m_nHGHyst)]));
+    context.Out("Any motion: threshold " + ToUtf8(s.m_strAnyMotionThres) + ", duration " +
+                ToUtf8(kAnyMotionDurationItems[static_cast<std::size_t>(s.m_nAnyMotionDur)]));
     context.Out("Interrupt mode: " + IntModeName(s.m_nIntMode));
     context.Out("Advanced interrupt: " + OnOff(s.m_bEnableAdvInt));
-    context.Out("Byte 12h: " + Utf8(s.m_strByte12));
-    context.Out("Byte 13h: " + Utf8(s.m_strByte13));
+    context.Out("Byte 12h: " + ToUtf8(s.m_strByte12));
+    context.Out("Byte 13h: " + ToUtf8(s.m_strByte13));
     context.Out("Calibration:");
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const auto& values = view.calibration[axis];
-        context.Out("  " + Utf8(std::u16string(1, kAxisLetters[axis])) + "  offset " +
+        context.Out("  " + ToUtf8(std::u16string(1, kAxisLetters[axis])) + "  offset " +
                     CalibrationValue(values.offset) + "  gain " + CalibrationValue(values.gain));
     }
     std::string status = "Status:";
-    for (std::size_t j = 0; j < regwright::kLampCount; ++j) {
+    for (std::size_t j = 0; j < kStatusBitCount; ++j) {
         status += std::string(j == 0 ? " " : ", ") + kStatusBitNames[j] + " " +
                   (StatusBit(view, j) ? "on" : "off");
     }
@@ -113,10 +111,10 @@ std::string JsonOrNull(const std::optional<std::string>& text) {
 std::string InterruptJson(int enabled, const std::u16string& threshold,
                           const std::u16string& duration, int counter, int hysteresis) {
     return std::string("{\"enabled\":") + (enabled == 1 ? "true" : "false") +
-           ",\"threshold\":" + JsonString(Utf8(threshold)) +
-           ",\"duration\":" + JsonString(Utf8(duration)) +
+           ",\"threshold\":" + JsonString(ToUtf8(threshold)) +
+           ",\"duration\":" + JsonString(ToUtf8(duration)) +
            ",\"counter\":" + std::to_string(counter) + ",\"hysteresis\":" +
-           JsonString(Utf8(kHysteresisItems[static_cast<std::size_t>(hysteresis)])) + "}";
+           JsonString(ToUtf8(kHysteresisItems[static_cast<std::size_t>(hysteresis)])) + "}";
 }
 
 void PrintJson(CliContext& context, const ModuleView& view) {
@@ -129,27 +127,27 @@ void PrintJson(CliContext& context, const ModuleView& view) {
                 ",\"value\":" + JsonString(RegisterByte(view.image[i])) + "}";
     }
     json +=
-        "],\"settings\":{\"range\":" + JsonOrNull(RangeText(Register14(view))) +
-        ",\"bandwidth\":" + JsonOrNull(BandwidthText(Register14(view))) + ",\"lowG\":" +
+        "],\"settings\":{\"range\":" + JsonOrNull(RangeText(RangeBandwidth(view))) +
+        ",\"bandwidth\":" + JsonOrNull(BandwidthText(RangeBandwidth(view))) + ",\"lowG\":" +
         InterruptJson(s.m_bEnableLG, s.m_strLGThres, s.m_strLGDur, s.m_nCounterLG, s.m_nLGHyst) +
         ",\"highG\":" +
         InterruptJson(s.m_bEnableHG, s.m_strHGThres, s.m_strHGDur, s.m_nCounterHG, s.m_nHGHyst) +
-        ",\"anyMotion\":{\"threshold\":" + JsonString(Utf8(s.m_strAnyMotionThres)) +
+        ",\"anyMotion\":{\"threshold\":" + JsonString(ToUtf8(s.m_strAnyMotionThres)) +
         ",\"duration\":" +
-        JsonString(Utf8(kAnyMotionDurationItems[static_cast<std::size_t>(s.m_nAnyMotionDur)])) +
+        JsonString(ToUtf8(kAnyMotionDurationItems[static_cast<std::size_t>(s.m_nAnyMotionDur)])) +
         "},\"interruptMode\":" + JsonString(IntModeName(s.m_nIntMode)) +
         ",\"advancedInterrupt\":" + (s.m_bEnableAdvInt == 1 ? "true" : "false") +
-        ",\"byte12\":" + JsonString(Utf8(s.m_strByte12)) +
-        ",\"byte13\":" + JsonString(Utf8(s.m_strByte13)) + "},\"calibration\":[";
+        ",\"byte12\":" + JsonString(ToUtf8(s.m_strByte12)) +
+        ",\"byte13\":" + JsonString(ToUtf8(s.m_strByte13)) + "},\"calibration\":[";
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const auto& values = view.calibration[axis];
         json += std::string(axis ? "," : "") +
-                "{\"axis\":" + JsonString(Utf8(std::u16string(1, kAxisLetters[axis]))) +
+                "{\"axis\":" + JsonString(ToUtf8(std::u16string(1, kAxisLetters[axis]))) +
                 ",\"offset\":" + std::to_string(values.offset) +
                 ",\"gain\":" + std::to_string(values.gain) + "}";
     }
     json += "],\"status\":{";
-    for (std::size_t j = 0; j < regwright::kLampCount; ++j) {
+    for (std::size_t j = 0; j < kStatusBitCount; ++j) {
         json += std::string(j ? "," : "") + "\"" + kStatusBitKeys[j] +
                 "\":" + (StatusBit(view, j) ? "true" : "false");
     }
@@ -166,7 +164,7 @@ int RunShow(CliContext& context, const Invocation& invocation) {
 
     ModuleView view;
     view.serial = serial;
-    view.family = Utf8(module->m_strFamily);
+    view.family = ToUtf8(module->m_strFamily);
     // The viewer's exchange form for the calibration, which reads every answer, then the
     // register tool's for the image, which ends the special mode.
     sequences::SequenceLink calibrationLink{*module, kProbeviewExchange, context.clock(),
