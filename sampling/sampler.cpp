@@ -39,7 +39,7 @@ void Sampler::TakeHandedOverModule() {
     handedOver_.reset();
 }
 
-void Sampler::Start(Clock::Duration period) {
+void Sampler::Start() {
     Stop();
     {
         std::lock_guard lock(mutex_);
@@ -53,11 +53,11 @@ void Sampler::Start(Clock::Duration period) {
         std::lock_guard lock(runMutex_);
         running_ = true;
     }
-    thread_ = std::thread([this, period] { ThreadMain(period); });
+    thread_ = std::thread([this] { ThreadMain(); });
 }
 
-void Sampler::ThreadMain(Clock::Duration period) {
-    Run({.period = period});
+void Sampler::ThreadMain() {
+    Run({});
     std::lock_guard lock(runMutex_);
     running_ = false;
     runEnded_.notify_all();

@@ -81,7 +81,7 @@ public:
     void HandOver(ModuleDevice module);
 
     // Clears the history and the group, then samples on a thread of its own.
-    void Start(Clock::Duration period = kSamplePeriodMs);
+    void Start();
     // Ends the thread, breaking off a read that waits for the module. Safe when stopped.
     void Stop();
     // Makes a Run end before its next tick, without waiting for it, and every later Run
@@ -117,7 +117,7 @@ public:
 private:
     void TakeHandedOverModule();
     void TellDelivery(bool delivering);
-    void ThreadMain(Clock::Duration period);
+    void ThreadMain();
 
     Clock& clock_;
     TickWaiter& waiter_;
