@@ -19,11 +19,13 @@ struct TickReading {
 // One tick's reading: the six data registers in this tool's exchange form, low register
 // first.
 //
-// Answers carry no mark of the request they answer. An answer that comes after its time
-// limit arrives while a later request waits and is taken for that one's; from then on every
-// read would take the answer to the read before it, since this form never discards queued
-// answers. A tick that ends with an answer left over has read such shifted answers: it is
-// out of step, and the answer it takes off the queue brings the next tick back in step.
+// Answers carry no mark of the request they answer; the handle counts the answers it is
+// owed, so a late one is dropped, but an answer later than twice the time limit has been
+// counted lost and would pass for a later request's; from then on every read would take
+// the answer to the read before it, since this form never discards queued answers. A
+// tick that ends with an answer left over, when none is owed, has read such shifted
+// answers: it is out of step, and the answer it takes off the queue brings the next tick
+// back in step.
 TickReading ReadTickSample(ModuleDevice& module);
 
 }  // namespace tiltrix::inclino

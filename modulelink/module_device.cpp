@@ -4,7 +4,7 @@ namespace tiltrix {
 
 void ModuleDevice::Drop() {
     for (auto& handle : m_hDevice) handle.reset();
-    m_bAnswerOverdue = false;
+    m_Answers = {};
 }
 
 }  // namespace tiltrix

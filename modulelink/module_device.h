@@ -25,14 +25,18 @@ struct ModuleDevice {
     std::u16string m_strFamily;
     std::u16string m_strSerial;
     bool m_bFound = false;
-    // Set when an answer on slot 1 did not come in time: it may still arrive, and must not
-    // be taken for the answer to the next request.
-    bool m_bAnswerOverdue = false;
+    // The answers owed on slot 1's handle: requests sent whose answers have not been read
+    // or flushed. Kept with the handle it counts for, so a new handle starts owing none.
+    struct AnswerCount {
+        const hid::HidDevice* handle = nullptr;
+        std::size_t owed = 0;
+    };
+    AnswerCount m_Answers;
 
     hid::HidDevice* Joystick() const { return m_hDevice[kJoystickSlot].get(); }
     hid::HidDevice* SpecialMode() const { return m_hDevice[kSpecialModeSlot].get(); }
 
-    // Closes the handles of both slots and leaves them null; nothing is overdue on new ones.
+    // Closes the handles of both slots and leaves them null.
     void Drop();
 };
 

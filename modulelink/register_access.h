@@ -27,9 +27,11 @@ inline constexpr ExchangeForm kInclinoExchange{false, false};
 inline constexpr std::chrono::milliseconds kRegisterAnswerTimeout{300};
 
 // Each returns false (or reads 0) when slot 1 is empty, the handle is dead, the report
-// cannot be sent, or an answer the form waits for does not come in time. After an answer
-// that did not come, the next exchange first discards whatever is queued, so a late answer
-// never passes for the answer to a later request.
+// cannot be sent, or an answer the form waits for does not come in time. The module
+// answers every output report once, in order, so slot 1's handle counts the answers it is
+// owed: an answer to an earlier request (one that came late, a write whose answer the form
+// does not read, the end report) is dropped wherever it arrives, and a value is only ever
+// taken from its own request's answer.
 bool WriteRegister(ModuleDevice& module, const ExchangeForm& form, std::uint8_t address,
                    std::uint8_t value);
 std::uint8_t ReadRegister(ModuleDevice& module, const ExchangeForm& form, std::uint8_t address);
@@ -40,7 +42,10 @@ bool EndSpecialMode(ModuleDevice& module, const ExchangeForm& form);
 std::optional<std::uint8_t> TryReadRegister(ModuleDevice& module, const ExchangeForm& form,
                                             std::uint8_t address);
 
-// Discards the answers queued on slot 1, and any answer overdue with them.
+// Discards the answers queued on slot 1; those still on their way stay owed.
 void FlushAnswers(ModuleDevice& module);
+
+// The answers slot 1's handle is still owed.
+std::size_t AnswersOwed(const ModuleDevice& module);
 
 }  // namespace tiltrix

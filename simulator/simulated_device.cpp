@@ -113,16 +113,16 @@ hid::ReadResult SimulatedDevice::WaitForReport(std::unique_lock<std::mutex>& loc
     }
 }
 
-bool SimulatedDevice::Flush() {
-    if (!module_ || mode_ != hid::OpenMode::ReadWrite) return false;
+std::optional<std::size_t> SimulatedDevice::Flush() {
+    if (!module_ || mode_ != hid::OpenMode::ReadWrite) return std::nullopt;
     std::lock_guard lock(bus_->mutex());
-    if (!LiveLocked()) return false;
+    if (!LiveLocked()) return std::nullopt;
     bus_->QueueJoystickReports(handle_);
     const auto now = bus_->clock().Now();
-    std::erase_if(handle_.queue,
-                  [now](const QueuedReport& report) { return report.availableAt <= now; });
+    const std::size_t dropped = std::erase_if(
+        handle_.queue, [now](const QueuedReport& report) { return report.availableAt <= now; });
     bus_->Record(handle_.path, WireDirection::Flush, {});
-    return true;
+    return dropped;
 }
 
 void SimulatedDevice::CancelPendingRead() {

@@ -24,7 +24,7 @@ public:
     bool Write(std::span<const std::uint8_t> report) override;
     hid::ReadResult Read(std::span<std::uint8_t> buffer,
                          std::chrono::milliseconds timeout) override;
-    bool Flush() override;
+    std::optional<std::size_t> Flush() override;
     void CancelPendingRead() override;
 
 private:

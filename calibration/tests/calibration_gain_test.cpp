@@ -194,8 +194,8 @@ TEST_F(CalibrationGainTest, ASilentModuleIsToldBeforeTheDialogOpens) {
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, kGainSilentText);
     EXPECT_EQ(Traffic(),
-              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300), "flush",
-                                        Write(0x0A, 0x00) + " unanswered", Wait(300)}));
+              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300),
+                                        Write(0x0A, 0x00) + " unanswered", Wait(300), Wait(300)}));
 }
 
 // Too late to be taken, but done: the EEPROM is not left write-enabled.

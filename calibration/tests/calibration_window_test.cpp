@@ -132,7 +132,11 @@ TEST_F(CalibrationWindowTest, ASilentModuleCostsATickOneTimeLimitAndShowsNoReadi
         EXPECT_EQ(dialog->TextColor(control), kOutOfRangeColour) << control;
     }
 
+    // The next tick's own answer is taken for the one never given, and the tick counts it
+    // lost after a second time limit; the tick after that is whole.
     module.SetAnswerMode(sim::AnswerMode::Prompt);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(AccTexts(), (QStringList{kNoReadingText, kNoReadingText, kNoReadingText}));
     ASSERT_TRUE(Tick());
     EXPECT_EQ(AccTexts(), (QStringList{"0", "0", "256"})) << "readings resume when it answers";
 }
@@ -234,8 +238,8 @@ TEST_F(CalibrationWindowTest, ARangeThatWasNeverReadIsNeverWrittenBack) {
     dialog->show();
     ClearTraffic();
     dialog->close();
-    EXPECT_EQ(Traffic(), (std::vector<std::string>{"flush", "END"}))
-        << "the late answer is discarded first";
+    EXPECT_EQ(Traffic(), (std::vector<std::string>{"END", Wait(300), Wait(300)}))
+        << "the end report's answer is taken for the one never given, and both count as lost";
 }
 
 }  // namespace

@@ -180,15 +180,16 @@ TEST_F(CalibrationZeroTest, AModuleFailingAtAnyStepStopsTheAdjustmentWithOneMess
     }
 }
 
-TEST_F(CalibrationZeroTest, ASilentModuleEndsTheAdjustmentAfterOneTimeLimit) {
+TEST_F(CalibrationZeroTest, ASilentModuleEndsTheAdjustmentAtItsFirstUnansweredWrite) {
     StartWithBiasedModule();
     module_.SetAnswerMode(sim::AnswerMode::NoAnswer);
     dialog->TriggerCommand(kZeroButton);
     ExpectOneMessage(kModuleSilentText);
-    // The 0x0A = 0x00 is tried all the same, after the late answer's place is cleared.
+    // The 0x0A = 0x00 is tried all the same; it still owes the first answer, so a second
+    // time limit passes before both count as lost.
     EXPECT_EQ(Traffic(),
-              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300), "flush",
-                                        Write(0x0A, 0x00) + " unanswered", Wait(300)}));
+              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300),
+                                        Write(0x0A, 0x00) + " unanswered", Wait(300), Wait(300)}));
 }
 
 // Its answers come too late to be taken, but it does what it is told: the EEPROM must not

@@ -77,8 +77,9 @@ TEST_P(FlashlineFailureTest, LogsAFailCountsAndSaysTheModuleDoesNotAnswer) {
 
     const auto wire = host.Wire();
     const auto lastRequest = wire.empty() ? start : std::max(start, wire.back().time);
-    EXPECT_LE(clock.Now() - std::max(lastRequest, pauseEnd), kRegisterAnswerTimeout)
-        << "the window is back within one answer time limit of its last request";
+    // Two limits when the writes' answers are still owed: the second counts them lost.
+    EXPECT_LE(clock.Now() - std::max(lastRequest, pauseEnd), 2 * kRegisterAnswerTimeout)
+        << "the window is back within two answer time limits of its last request";
     std::size_t readRequests = 0;
     for (const auto& record : wire) {
         if (record.direction == sim::WireDirection::Out && (record.bytes[2] & 0x80) != 0) {
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunFailureCase{"SlowBeforeTheCheck", Fault::Slow, kBeforeCheckPause}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(FlashlineTest, ASilentModuleFailsWithinOneAnswerTimeLimitOfTheCheck) {
+TEST_F(FlashlineTest, ASilentModuleFailsWithinTwoAnswerTimeLimitsOfTheCheck) {
     auto module = host.AddModule();
     Start();
     LoadProject(WriteProject("project.cfg", kProject));
@@ -113,7 +114,9 @@ TEST_F(FlashlineTest, ASilentModuleFailsWithinOneAnswerTimeLimitOfTheCheck) {
     const auto before = clock.Now();
     ASSERT_TRUE(Tick());
     // The writes and their pauses, then one unanswered read, and no pause after the log.
-    EXPECT_EQ(clock.Now() - before, milliseconds(50 * 11 + 1000) + kRegisterAnswerTimeout);
+    // The read still owes the writes' answers, so a second limit of silence counts them
+    // all lost before it gives up.
+    EXPECT_EQ(clock.Now() - before, milliseconds(50 * 11 + 1000) + 2 * kRegisterAnswerTimeout);
 }
 
 TEST_F(FlashlineTest, TheCheckTextIsOnScreenBeforeTheSlowCheckReads) {

@@ -145,8 +145,14 @@ TEST_F(InclinoDisplayTest, SilentModuleStopsTheTickAtItsFirstReadAndIsAskedLessO
     EXPECT_TRUE(host.Wire().empty());
     EXPECT_TRUE(clock.Waits().empty());
 
+    // The first answer after the silence is taken for the one never given; the tick counts
+    // it lost, and after the pause the module is read at every tick again.
     module.SetAnswerMode(sim::AnswerMode::Prompt);
     clock.Advance(kTiltPeriod);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Shown(), kNoReading);
+    host.ClearWire();
+    clock.Advance(kSilentModuleRetry);
     ASSERT_TRUE(Tick());
     EXPECT_EQ(dialog->Text(kXAngleText), "30.00 °");
     EXPECT_EQ(Orientation(), FaceUpPicture().toImage());
@@ -157,8 +163,10 @@ TEST_F(InclinoDisplayTest, SilentModuleStopsTheTickAtItsFirstReadAndIsAskedLessO
 // An answer that comes after its time limit carries nothing that says which request it
 // answers. Whenever it arrives, no tick may show it as a reading: each tick shows either the
 // module's position or no reading. Once the module answers in time, the position is back
-// a few ticks after the later of the late answer's arrival and the end of the pause a
-// silent module gets: a tick that only got out of step makes no pause.
+// a few ticks after the later of the late answer's arrival and the end of the pauses a
+// silent module gets (two at most: the tick after the first pause still owes the late
+// answer and waits two time limits before it counts it lost); a tick that only got out of
+// step makes no pause.
 class InclinoLateAnswerTest : public InclinoDisplayTest,
                               public ::testing::WithParamInterface<milliseconds> {};
 
@@ -186,12 +194,15 @@ TEST_P(InclinoLateAnswerTest, LateAnswersNeverShowAsReadings) {
     ASSERT_TRUE(positionBackAfter.has_value());
     // The switch to answering in time came when the tick's answer time had run out.
     const Clock::Duration lateAnswerArrives = GetParam() - kRegisterAnswerTimeout;
-    EXPECT_LE(*positionBackAfter, std::max<Clock::Duration>(lateAnswerArrives, kSilentModuleRetry) +
-                                      kRegisterAnswerTimeout + 3 * kTiltPeriod);
+    const Clock::Duration pauses = 2 * kSilentModuleRetry + 2 * kRegisterAnswerTimeout;
+    EXPECT_LE(*positionBackAfter, std::max(lateAnswerArrives, pauses) + kRegisterAnswerTimeout +
+                                      3 * kTiltPeriod);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerDelays, InclinoLateAnswerTest,
                          ::testing::Values(kRegisterAnswerTimeout + milliseconds(50),
+                                           2 * kRegisterAnswerTimeout,
+                                           2 * kRegisterAnswerTimeout + milliseconds(1),
                                            milliseconds(1200), milliseconds(1500),
                                            milliseconds(2500)),
                          [](const auto& test) {

@@ -93,7 +93,9 @@ TEST_F(RegisterAccessTest, PulledModuleFailsAtOnceOnItsStaleHandles) {
     EXPECT_EQ(clock.Now(), milliseconds(0));
 }
 
-TEST_F(RegisterAccessTest, HungModuleCostsOneTimeLimitPerExchange) {
+// An exchange that owes nothing else gives up after one time limit; one that still owes an
+// earlier answer waits a second before it counts them all lost.
+TEST_F(RegisterAccessTest, HungModuleCostsOneOrTwoTimeLimitsPerExchange) {
     simulated.SetRegister(0x14, 0xEC);
     simulated.SetAnswerMode(sim::AnswerMode::NoAnswer);
     EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x14), 0);
@@ -101,8 +103,9 @@ TEST_F(RegisterAccessTest, HungModuleCostsOneTimeLimitPerExchange) {
 
     EXPECT_FALSE(WriteRegister(module, kCalibrationExchange, 0x0B, 1))
         << "a write whose awaited answer never comes did not go through";
-    EXPECT_EQ(clock.Now(), 2 * kRegisterAnswerTimeout);
+    EXPECT_EQ(clock.Now(), 3 * kRegisterAnswerTimeout);
     EXPECT_EQ(TryReadRegister(module, kRegwrightExchange, 0x14), std::nullopt);
+    EXPECT_EQ(clock.Now(), 4 * kRegisterAnswerTimeout);
 }
 
 TEST_F(RegisterAccessTest, TryReadTellsAFailedReadFromARegisterHoldingZero) {
@@ -124,6 +127,9 @@ TEST_F(RegisterAccessTest, LateAnswerIsNotTakenForTheNextOne) {
     simulated.SetAnswerMode(sim::AnswerMode::Prompt);
     EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x0C), std::optional<std::uint8_t>(0x22));
     EXPECT_EQ(TryReadRegister(module, kInclinoExchange, 0x0B), std::optional<std::uint8_t>(0x11));
+    for (const auto& record : host.Wire()) {
+        EXPECT_NE(record.direction, WireDirection::Flush) << "the form flushes nothing";
+    }
 }
 
 TEST_F(RegisterAccessTest, SlowModuleWithinTheLimitStillAnswers) {

@@ -65,8 +65,10 @@ public:
     // Receives one input report with its report-id byte at buffer[0], whatever the
     // device does on the wire. Waits at most `timeout`.
     virtual ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
-    // Discards the input reports received and not yet read.
-    virtual bool Flush() = 0;
+    // Discards the input reports received and not yet read, and says how many it
+    // discarded: on the special-mode interface each is an answer no longer owed. Nothing
+    // when the handle is invalid or the device is gone.
+    virtual std::optional<std::size_t> Flush() = 0;
     // Ends a Read that is waiting on another thread; it returns Cancelled. With no Read
     // waiting it does nothing.
     virtual void CancelPendingRead() = 0;

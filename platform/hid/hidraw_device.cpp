@@ -59,7 +59,12 @@ public:
         return channel_->Read(buffer, timeout);
     }
 
-    bool Flush() override { return channel_ && channel_->Flush(); }
+    std::optional<std::size_t> Flush() override {
+        if (!channel_) {
+            return std::nullopt;
+        }
+        return channel_->Flush();
+    }
 
     void CancelPendingRead() override {
         if (channel_) {

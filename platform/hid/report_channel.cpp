@@ -140,17 +140,25 @@ ReportChannel::Readiness ReportChannel::WaitForReport(
     }
 }
 
-bool ReportChannel::Flush() {
+std::optional<std::size_t> ReportChannel::Flush() {
     if (!IsOpen()) {
-        return false;
+        return std::nullopt;
     }
     std::array<std::uint8_t, kLargestReportLength> discarded{};
+    std::size_t count = 0;
     for (;;) {
         const ssize_t got = ::read(node_.Get(), discarded.data(), discarded.size());
-        if (got > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) {
+            ++count;
             continue;
         }
-        return got < 0 && errno == EAGAIN;
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && errno == EAGAIN) {
+            return count;
+        }
+        return std::nullopt;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "platform/hid/hid_host.h"
@@ -22,7 +23,8 @@ public:
 
     bool Write(std::span<const std::uint8_t> report);
     ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout);
-    bool Flush();
+    // How many reports it discarded; nothing when the node failed.
+    std::optional<std::size_t> Flush();
     // Ends a Read that is waiting; with none waiting it does nothing, so a later Read can
     // never be cut short by a stale cancel.
     void CancelPendingRead();

@@ -129,12 +129,12 @@ TEST_P(LossTest, DuringTheReadingShowsNoValuesAndClosesTheEepromAgain) {
                                    {path, 0x82, 0x96, 0x00, true}};
     if (GetParam().laterRequestsGoOut) {
         expected.push_back({path, 0x82, 0x9A, 0x00, false});
-        // The late answer to 0x9A must not pass for the answer to the next request.
-        expected.push_back({path, 0xEE, 0xEE, 0xEE, true});
+        // The answer to 0x9A is still owed, so the closing write waits a second time limit
+        // for its own before it counts both lost; its form flushes nothing.
         expected.push_back({path, 0x82, 0x0A, 0x00, false});
     }
     EXPECT_EQ(Exchanges(), expected);
-    EXPECT_LE(waited, 2 * kRegisterAnswerTimeout + milliseconds(15));
+    EXPECT_LE(waited, 3 * kRegisterAnswerTimeout + milliseconds(15));
     EXPECT_EQ(dialog->Text(kStatusText), "Device TX1 does not answer");
     ExpectNoValuesShown();  // register 0x14 alone is no reading
     EXPECT_EQ(host.OpenHandleCount(), 0u);

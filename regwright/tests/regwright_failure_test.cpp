@@ -1,4 +1,4 @@
-// A module that is pulled, silent or slower than the answer time limit: every command
+// A module that is pulled, silent or slower than an exchange ever waits: every command
 // stops at the first exchange that fails, says so in red, and changes nothing it did not
 // read.
 #include <QDir>
@@ -44,9 +44,9 @@ protected:
     void Fail(Fault fault) {
         if (fault == Fault::Pulled) module.Unplug();  // the notice waits for the handler
         if (fault == Fault::Silent) module.SetAnswerMode(sim::AnswerMode::NoAnswer);
+        // An exchange that still owes an earlier answer waits up to two time limits.
         if (fault == Fault::Slow) {
-            module.SetAnswerMode(sim::AnswerMode::Delayed,
-                                 kRegisterAnswerTimeout + milliseconds(100));
+            module.SetAnswerMode(sim::AnswerMode::Delayed, 3 * kRegisterAnswerTimeout);
         }
     }
     std::vector<QString> ListTexts() const {
@@ -94,8 +94,8 @@ TEST_P(RegwrightFailureTest, StopsSaysSoAndChangesNothingUnread) {
     }
     const auto wire = host.Wire();
     const auto lastRequest = wire.empty() ? start : std::max(start, wire.back().time);
-    EXPECT_LE(clock.Now() - lastRequest, kRegisterAnswerTimeout)
-        << "the window is back within one answer time limit of its last request";
+    EXPECT_LE(clock.Now() - lastRequest, 2 * kRegisterAnswerTimeout)
+        << "the window is back within two answer time limits of its last request";
 
     // Values read before the fault may be shown; nothing here was read after it.
     for (std::size_t i = 0; i < listBefore.size(); ++i) {
@@ -144,13 +144,8 @@ std::vector<FailureCase> Cases() {
             "Selftest", When::AtOnce,
             [](CRegwrightDlg& d, ui::ManualTimerService&) { Command(d, kSelftestCommand); },
             fault == Fault::Pulled);
-        // Not with a slow module: the reset's own answer, later than the 250 ms pause, is
-        // taken for the first read's answer by an exchange form that never reads the answers
-        // to writes; that is for the exchange layer to settle.
-        if (fault != Fault::Slow) {
-            add("SoftReset", When::AtOnce,
-                [](CRegwrightDlg& d, ui::ManualTimerService&) { Command(d, kSoftResetCommand); });
-        }
+        add("SoftReset", When::AtOnce,
+            [](CRegwrightDlg& d, ui::ManualTimerService&) { Command(d, kSoftResetCommand); });
         add("AxisTick", When::AtOnce, Tick);
     }
     return cases;

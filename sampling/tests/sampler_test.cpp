@@ -253,7 +253,7 @@ public:
     std::optional<hid::HidCaps> Capabilities() override { return std::nullopt; }
     std::optional<std::u16string> SerialNumber() override { return std::nullopt; }
     bool Write(std::span<const std::uint8_t>) override { return false; }
-    bool Flush() override { return true; }
+    std::optional<std::size_t> Flush() override { return 0; }
     hid::ReadResult Read(std::span<std::uint8_t>, milliseconds) override {
         std::unique_lock lock(mutex_);
         waiting_ = true;

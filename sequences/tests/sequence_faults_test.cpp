@@ -1,6 +1,7 @@
 // Every sequence, with its module pulled, silent or too slow at each of its output
-// reports in turn: it stops at the first exchange that fails, within one answer time
-// limit of its last request, and reports no value the module did not give.
+// reports in turn, or with the answer to that one report alone late or never sent: it
+// stops at the first exchange that fails, soon after its last request, and reports no
+// value the module did not give. After a single late or lost answer the module comes back.
 #include <functional>
 
 #include "modulelink/discovery.h"
@@ -19,7 +20,45 @@ namespace {
 
 using std::chrono::milliseconds;
 
-enum class Fault { Pulled, Silent, Slow };
+enum class Fault {
+    Pulled,
+    Silent,
+    Slow,
+    // The answer to one report alone: just in time, just late, twice the limit, never.
+    OneJustInTime,
+    OneJustLate,
+    OneTwiceLate,
+    OneNever,
+};
+
+constexpr const char* kFaultNames[] = {"Pulled",      "Silent",       "Slow",    "OneJustInTime",
+                                       "OneJustLate", "OneTwiceLate", "OneNever"};
+
+bool TouchesOneAnswer(Fault fault) {
+    return fault >= Fault::OneJustInTime;
+}
+
+void ApplyFault(sim::SimulatedModule& simulated, Fault fault) {
+    const auto delayed = [&](Clock::Duration delay) {
+        simulated.SetAnswerMode(sim::AnswerMode::Delayed,
+                                std::chrono::duration_cast<milliseconds>(delay));
+    };
+    switch (fault) {
+        case Fault::Pulled:
+            return simulated.Unplug();
+        case Fault::Silent:
+        case Fault::OneNever:
+            return simulated.SetAnswerMode(sim::AnswerMode::NoAnswer);
+        case Fault::Slow:
+            return delayed(kRegisterAnswerTimeout + milliseconds(100));
+        case Fault::OneJustInTime:
+            return delayed(kRegisterAnswerTimeout - milliseconds(1));
+        case Fault::OneJustLate:
+            return delayed(kRegisterAnswerTimeout + milliseconds(1));
+        case Fault::OneTwiceLate:
+            return delayed(2 * kRegisterAnswerTimeout);
+    }
+}
 
 struct SequenceCase {
     const char* name;
@@ -71,19 +110,25 @@ struct FaultedRun {
         EXPECT_TRUE(FindModule(host, module, kRegwrightDiscovery));
         host.ClearWire();
         auto& slot = module.m_hDevice[kSpecialModeSlot];
-        slot = std::make_unique<FaultBeforeReport>(std::move(slot), reportNumber, [this, fault] {
-            faulted = true;
-            faultTime = clock.Now();
-            if (fault == Fault::Pulled) simulated.Unplug();
-            if (fault == Fault::Silent) simulated.SetAnswerMode(sim::AnswerMode::NoAnswer);
-            if (fault == Fault::Slow) {
-                simulated.SetAnswerMode(sim::AnswerMode::Delayed,
-                                        kRegisterAnswerTimeout + milliseconds(100));
-            }
-        });
-        SequenceLink link{module, sequence.form, clock, observer};
-        succeeded = sequence.run(link);
+        std::function<void()> afterFault;
+        if (TouchesOneAnswer(fault)) {
+            afterFault = [this] { simulated.SetAnswerMode(sim::AnswerMode::Prompt); };
+        }
+        slot = std::make_unique<FaultBeforeReport>(
+            std::move(slot), reportNumber,
+            [this, fault] {
+                faulted = true;
+                faultTime = clock.Now();
+                ApplyFault(simulated, fault);
+            },
+            std::move(afterFault));
+        succeeded = Run(sequence);
         end = clock.Now();
+    }
+
+    bool Run(const SequenceCase& sequence) {
+        SequenceLink link{module, sequence.form, clock, observer};
+        return sequence.run(link);
     }
 
     std::vector<sim::WireRecord> Out() const { return host.Wire(sim::WireDirection::Out); }
@@ -116,41 +161,51 @@ TEST_P(SequenceFaultTest, StopsAtTheFirstFailedExchangeAndShowsNothingUnread) {
         FaultedRun run(sequence, fault, report);
         if (!run.faulted) break;
         ++runs;
-        // Known gap, left to the exchange layer: in a form that does not read the answers
-        // to writes, a soft reset's answer that comes later than the 250 ms pause is taken
-        // for the first read's answer, and no time limit runs out to notice it.
-        if (fault == Fault::Slow && std::string(sequence.name) == "SoftResetAndRead" &&
-            report == 0) {
-            continue;
-        }
         SCOPED_TRACE(::testing::Message() << sequence.name << ", fault before report " << report);
 
-        if (fault == Fault::Pulled || run.ReadRequestedSinceFault()) {
+        // A slow module's answers still come, and one that owes an earlier answer is
+        // waited for past the time limit: it may succeed, with the module's own values.
+        const bool forever = !TouchesOneAnswer(fault);
+        if (fault == Fault::Pulled || (fault == Fault::Silent && run.ReadRequestedSinceFault())) {
             EXPECT_FALSE(run.succeeded);
         }
         if (!run.succeeded) {
+            // Two time limits at most: the second only while an earlier answer is owed.
             const auto out = run.Out();
             const auto lastRequest = out.empty() ? run.faultTime : out.back().time;
-            EXPECT_LE(run.end - std::max(lastRequest, run.faultTime), kRegisterAnswerTimeout);
+            EXPECT_LE(run.end - std::max(lastRequest, run.faultTime), 2 * kRegisterAnswerTimeout);
         }
-        for (const auto& checked : run.observer.checked) {
-            EXPECT_EQ(checked.value, run.simulated.Register(kImageRegisters[checked.imageIndex]));
-        }
+        const auto expectCheckedValuesAreTheModules = [&] {
+            for (const auto& checked : run.observer.checked) {
+                EXPECT_EQ(checked.value,
+                          run.simulated.Register(kImageRegisters[checked.imageIndex]));
+            }
+        };
+        expectCheckedValuesAreTheModules();
+        if (forever) continue;
+        // The next run may still pay for the lost answer; the one after it is whole.
+        run.observer.checked.clear();
+        run.Run(sequence);
+        expectCheckedValuesAreTheModules();
+        run.observer.checked.clear();
+        EXPECT_TRUE(run.Run(sequence)) << "the module is back";
+        expectCheckedValuesAreTheModules();
     }
     EXPECT_GT(runs, 0);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<SequenceCase, Fault>>& info) {
-    static const char* const kFaultNames[] = {"Pulled", "Silent", "Slow"};
     return std::string(std::get<0>(info.param).name) +
            kFaultNames[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, SequenceFaultTest,
-                         ::testing::Combine(::testing::ValuesIn(kSequences),
-                                            ::testing::Values(Fault::Pulled, Fault::Silent,
-                                                              Fault::Slow)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, SequenceFaultTest,
+    ::testing::Combine(::testing::ValuesIn(kSequences),
+                       ::testing::Values(Fault::Pulled, Fault::Silent, Fault::Slow,
+                                         Fault::OneJustInTime, Fault::OneJustLate,
+                                         Fault::OneTwiceLate, Fault::OneNever)),
+    CaseName);
 
 }  // namespace
 }  // namespace tiltrix::sequences

@@ -93,8 +93,9 @@ Line HidSession::Write(const Line& request) {
 
 Line HidSession::Flush(const Line& request) {
     if (!request.arguments.empty()) return Malformed(request);
-    if (!device_ || !device_->Flush()) return served::ErrorLine(request.sequence, "flush failed");
-    return served::OkLine(request.sequence);
+    const auto dropped = device_ ? device_->Flush() : std::nullopt;
+    if (!dropped) return served::ErrorLine(request.sequence, "flush failed");
+    return served::OkLine(request.sequence, {served::EncodeNumber(*dropped)});
 }
 
 // Asked of the interface each time, so a handle of an unplugged module learns it has none.

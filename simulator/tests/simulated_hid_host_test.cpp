@@ -102,7 +102,7 @@ TEST_F(SimulatedHidHostTest, FlushDiscardsAnswersAlreadyReceivedOnly) {
     device->Write(WriteRequest(0x0B, 1));
     clock.Advance(milliseconds(10));
     device->Write(WriteRequest(0x0B, 2));
-    ASSERT_TRUE(device->Flush());
+    ASSERT_EQ(device->Flush(), std::optional<std::size_t>(1));
 
     ASSERT_EQ(device->Read(buffer, milliseconds(300)).status, hid::ReadStatus::Ok);
     EXPECT_EQ(buffer[3], 2) << "the answer still on its way survives the flush";

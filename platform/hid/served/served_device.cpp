@@ -69,11 +69,14 @@ ReadResult ServedDevice::Read(std::span<std::uint8_t> buffer, std::chrono::milli
     return {outcome->status, length};
 }
 
-bool ServedDevice::Flush() {
-    if (!transfers_) return false;
+std::optional<std::size_t> ServedDevice::Flush() {
+    if (!transfers_) return std::nullopt;
     const auto answer =
         connection_->Call(served::verb::kFlush, {}, served::DeadlineAfter(served::kAnswerMargin));
-    return answer.kind == Kind::Ok;
+    if (answer.kind != Kind::Ok || answer.values.size() != 1) return std::nullopt;
+    const auto dropped = served::DecodeNumber(answer.values[0], served::kMaxFlushedReports);
+    if (!dropped) return std::nullopt;
+    return static_cast<std::size_t>(*dropped);
 }
 
 void ServedDevice::CancelPendingRead() {

@@ -19,7 +19,7 @@
 //   WRITE <seq> <report hex>          OK <seq>
 //   READ <seq> <timeout ms> <max len> OK <seq> ok <report hex>
 //                                     OK <seq> timeout | cancelled | failed
-//   FLUSH <seq>                       OK <seq>
+//   FLUSH <seq>                       OK <seq> <reports discarded>
 //   SERIAL <seq>                      OK <seq> <serial>, asked of the interface itself: of
 //                                     the one opened, else of the last FACTS' one ("-" once
 //                                     it is gone)
@@ -52,6 +52,8 @@ namespace tiltrix::served {
 inline constexpr std::size_t kMaxLineLength = 16384;
 // No HID report is longer; longer byte strings are not reports.
 inline constexpr std::size_t kMaxReportLength = 4096;
+// More than any queue holds; a larger count in a FLUSH answer is not believed.
+inline constexpr std::uint64_t kMaxFlushedReports = 1u << 20;
 
 namespace verb {
 inline constexpr std::string_view kOk = "OK";

@@ -134,7 +134,9 @@ TEST_F(HidrawTransferTest, CancelFromAnotherThreadEndsAWaitingRead) {
 TEST_F(HidrawTransferTest, FlushDiscardsPendingReports) {
     const auto device = OpenUnnumbered();
     pty_.SendToHost(Bytes{1, 2, 3, 4, 5, 6, 7, 8});
-    EXPECT_TRUE(device->Flush());
+    // A terminal keeps no report boundaries, so one report is all this stand-in can count.
+    EXPECT_EQ(device->Flush(), std::optional<std::size_t>(1)) << "it says how many it discarded";
+    EXPECT_EQ(device->Flush(), std::optional<std::size_t>(0));
     std::array<std::uint8_t, 9> buffer{};
     EXPECT_EQ(device->Read(buffer, kNoWait).status, ReadStatus::TimedOut);
 }

@@ -292,6 +292,17 @@ TEST_F(ServedModulesTest, FaultsFromTheCommandLine) {
     EXPECT_EQ(selfTest(), 0x80);
 }
 
+// The count is what lets a tool tell the answers still owed from those gone.
+TEST_F(ServedModulesTest, FlushSaysHowManyAnswersItDiscarded) {
+    StartServer();
+    ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
+    hid::HidDevice& special = *module.SpecialMode();
+    ASSERT_TRUE(special.Write(ReadRequest(0x00)));
+    ASSERT_TRUE(special.Write(ReadRequest(0x01)));
+    EXPECT_EQ(special.Flush(), std::optional<std::size_t>(2));
+    EXPECT_EQ(special.Flush(), std::optional<std::size_t>(0));
+}
+
 TEST_F(ServedModulesTest, CancelEndsAWaitingReadAndItsLateAnswerIsDropped) {
     StartServer();
     ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));

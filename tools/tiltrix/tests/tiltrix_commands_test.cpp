@@ -129,8 +129,9 @@ TEST_P(ExitStatusTest, NamesTheModuleOrFileAndTheReason) {
     const auto lastRequest = sent.empty() ? start : sent.back().time;
     EXPECT_EQ(err.str().rfind("tiltrix: ", 0), 0u) << err.str();
     EXPECT_NE(err.str().find(GetParam().errorPart), std::string::npos) << err.str();
-    EXPECT_LE(clock.Now() - lastRequest, kRegisterAnswerTimeout)
-        << "a silent module ends its work within one answer time limit";
+    // The second limit only while an earlier answer (a write's, the end report's) is owed.
+    EXPECT_LE(clock.Now() - lastRequest, 2 * kRegisterAnswerTimeout)
+        << "a silent module ends its work within two answer time limits";
 }
 
 INSTANTIATE_TEST_SUITE_P(

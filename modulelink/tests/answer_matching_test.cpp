@@ -1,0 +1,213 @@
+// Answers are matched to requests by count: whatever the module's delays, a value read is
+// the content its own request found, or the read fails.
+#include <random>
+
+#include "modulelink/discovery.h"
+#include "modulelink/register_access.h"
+#include "modulelink/tests/simulated_module_fixture.h"
+
+namespace tiltrix {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kLimit = kRegisterAnswerTimeout;
+
+struct NamedForm {
+    const char* tool;
+    ExchangeForm form;
+};
+
+constexpr NamedForm kForms[] = {{"Regwright", kRegwrightExchange},
+                                {"Flashline", kFlashlineExchange},
+                                {"Calibration", kCalibrationExchange},
+                                {"Probeview", kProbeviewExchange},
+                                {"Inclino", kInclinoExchange}};
+
+// When the answer to one output report comes: a delay, or never.
+using AnswerFate = std::optional<milliseconds>;
+
+// Hands each output report on after choosing when the module answers it.
+class AnswerFates final : public hid::HidDevice {
+public:
+    AnswerFates(std::unique_ptr<hid::HidDevice> device, sim::SimulatedModule simulated,
+                std::function<AnswerFate()> nextFate)
+        : device_(std::move(device)), simulated_(simulated), nextFate_(std::move(nextFate)) {}
+
+    bool IsValid() const override { return device_->IsValid(); }
+    std::optional<hid::HidAttributes> Attributes() override { return device_->Attributes(); }
+    std::optional<hid::HidCaps> Capabilities() override { return device_->Capabilities(); }
+    std::optional<std::u16string> SerialNumber() override { return device_->SerialNumber(); }
+    bool Write(std::span<const std::uint8_t> report) override {
+        const AnswerFate fate = nextFate_();
+        if (fate) {
+            simulated_.SetAnswerMode(sim::AnswerMode::Delayed, *fate);
+        } else {
+            simulated_.SetAnswerMode(sim::AnswerMode::NoAnswer);
+        }
+        return device_->Write(report);
+    }
+    hid::ReadResult Read(std::span<std::uint8_t> buffer,
+                         std::chrono::milliseconds timeout) override {
+        return device_->Read(buffer, timeout);
+    }
+    std::optional<std::size_t> Flush() override { return device_->Flush(); }
+    void CancelPendingRead() override { device_->CancelPendingRead(); }
+
+private:
+    std::unique_ptr<hid::HidDevice> device_;
+    sim::SimulatedModule simulated_;
+    std::function<AnswerFate()> nextFate_;
+};
+
+// Registers that hold what is written to them, each a value of its own.
+constexpr std::uint8_t kFirstPlainRegister = 0x0B;
+constexpr std::uint8_t kPlainRegisters = 8;
+
+class AnswerMatchingTest : public SimulatedModuleTest {
+protected:
+    void SetUp() override {
+        for (std::uint8_t i = 0; i < kPlainRegisters; ++i) {
+            simulated.SetRegister(kFirstPlainRegister + i, static_cast<std::uint8_t>(0x31 + i));
+        }
+        ASSERT_TRUE(FindModule(host, module, kRegwrightDiscovery));
+    }
+    void AnswerAs(std::function<AnswerFate()> nextFate) {
+        auto& slot = module.m_hDevice[kSpecialModeSlot];
+        slot = std::make_unique<AnswerFates>(std::move(slot), simulated, std::move(nextFate));
+    }
+
+    sim::SimulatedModule simulated = host.AddModule();
+};
+
+struct DelayCase {
+    const char* name;
+    AnswerFate fate;
+};
+
+const DelayCase kDelays[] = {{"Prompt", milliseconds(0)},
+                             {"JustInTime", kLimit - milliseconds(1)},
+                             {"JustLate", kLimit + milliseconds(1)},
+                             {"TwiceTheLimit", 2 * kLimit},
+                             {"Never", std::nullopt}};
+
+class DelayAroundTheLimit : public AnswerMatchingTest,
+                            public ::testing::WithParamInterface<std::tuple<NamedForm, DelayCase>> {
+};
+
+// One delayed answer, then prompt ones: the reads right after it take their own answers or
+// fail, and the module is back by the third.
+TEST_P(DelayAroundTheLimit, LaterReadsTakeTheirOwnAnswersOrFail) {
+    const auto& [named, delay] = GetParam();
+    int report = 0;
+    AnswerAs([&, fate = delay.fate]() -> AnswerFate {
+        return report++ == 0 ? fate : AnswerFate(milliseconds(0));
+    });
+    const auto first = TryReadRegister(module, named.form, kFirstPlainRegister);
+    if (delay.fate && *delay.fate < kLimit) {
+        EXPECT_EQ(first, std::optional<std::uint8_t>(0x31));
+    } else {
+        EXPECT_EQ(first, std::nullopt);
+    }
+    const auto second = TryReadRegister(module, named.form, kFirstPlainRegister + 1);
+    if (second) {
+        EXPECT_EQ(*second, 0x32);
+    }
+    EXPECT_EQ(TryReadRegister(module, named.form, kFirstPlainRegister + 2),
+              std::optional<std::uint8_t>(0x33));
+    EXPECT_EQ(AnswersOwed(module), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, DelayAroundTheLimit,
+                         ::testing::Combine(::testing::ValuesIn(kForms),
+                                            ::testing::ValuesIn(kDelays)),
+                         [](const auto& testInfo) {
+                             return std::string(std::get<0>(testInfo.param).tool) +
+                                    std::get<1>(testInfo.param).name;
+                         });
+
+// The property behind every exchange: thousands of reads, writes and end reports in all
+// forms, with answers prompt, late by up to twice the time limit or never sent, and time
+// passing between them. Every value read is the content its request found.
+TEST_F(AnswerMatchingTest, RandomDelaysAndLostAnswersNeverGiveAnotherRequestsValue) {
+    std::mt19937 random(20261216);
+    const auto draw = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int limit = static_cast<int>(kLimit.count());
+    AnswerAs([&]() -> AnswerFate {
+        const int kind = draw(0, 9);
+        if (kind < 5) return milliseconds(0);
+        if (kind < 7) return milliseconds(draw(1, 2 * limit));
+        if (kind < 9) {
+            const int nearLimit[] = {limit - 1, limit, limit + 1, 2 * limit};
+            return milliseconds(nearLimit[draw(0, 3)]);
+        }
+        return std::nullopt;
+    });
+
+    int valuesRead = 0;
+    int failedReads = 0;
+    for (int exchange = 0; exchange < 4000; ++exchange) {
+        const ExchangeForm form = kForms[draw(0, 4)].form;
+        if (draw(0, 1) == 0) clock.Advance(milliseconds(draw(0, 2 * limit)));
+        const auto address =
+            static_cast<std::uint8_t>(kFirstPlainRegister + draw(0, kPlainRegisters - 1));
+        if (draw(0, 3) == 0)
+            simulated.SetRegister(address, static_cast<std::uint8_t>(draw(0, 255)));
+        const int kind = draw(0, 9);
+        if (kind < 6) {
+            const std::uint8_t content = simulated.Register(address);
+            const auto value = TryReadRegister(module, form, address);
+            if (!value) {
+                ++failedReads;
+                continue;
+            }
+            ++valuesRead;
+            ASSERT_EQ(*value, content) << "exchange " << exchange;
+        } else if (kind < 9) {
+            WriteRegister(module, form, address, static_cast<std::uint8_t>(draw(0, 255)));
+        } else {
+            EndSpecialMode(module, form);
+        }
+    }
+    // Both outcomes must have been met for the property to say anything.
+    EXPECT_GT(valuesRead, 1000);
+    EXPECT_GT(failedReads, 100);
+}
+
+// A module that dropped an answer leaves its handle owing one; the next exchange that owes
+// it waits two time limits, counts it lost, and the one after is whole again.
+TEST_F(AnswerMatchingTest, ADroppedAnswerIsCountedLostAndTheModuleComesBack) {
+    int report = 0;
+    AnswerAs(
+        [&]() -> AnswerFate { return report++ == 0 ? std::nullopt : AnswerFate(milliseconds(0)); });
+    EXPECT_TRUE(WriteRegister(module, kRegwrightExchange, kFirstPlainRegister, 0x44));
+    EXPECT_EQ(AnswersOwed(module), 1u);
+
+    const auto start = clock.Now();
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, kFirstPlainRegister), std::nullopt)
+        << "its own answer is the one it takes for the dropped one";
+    EXPECT_EQ(clock.Now() - start, 2 * kLimit);
+    EXPECT_EQ(AnswersOwed(module), 0u);
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, kFirstPlainRegister),
+              std::optional<std::uint8_t>(0x44));
+}
+
+TEST_F(AnswerMatchingTest, AnswersTheFormDoesNotReadAreDroppedWhereverTheyArrive) {
+    simulated.SetAnswerMode(sim::AnswerMode::Delayed, milliseconds(120));
+    EXPECT_TRUE(WriteRegister(module, kInclinoExchange, kFirstPlainRegister, 0x55));
+    EXPECT_TRUE(EndSpecialMode(module, kInclinoExchange));
+    EXPECT_EQ(AnswersOwed(module), 2u);
+    EXPECT_EQ(TryReadRegister(module, kInclinoExchange, kFirstPlainRegister + 1),
+              std::optional<std::uint8_t>(0x32));
+    EXPECT_EQ(AnswersOwed(module), 0u);
+    // A flush takes only what has arrived; an answer still on its way stays owed.
+    EXPECT_TRUE(WriteRegister(module, kRegwrightExchange, kFirstPlainRegister, 0x66));
+    clock.Advance(milliseconds(120));
+    EXPECT_TRUE(WriteRegister(module, kRegwrightExchange, kFirstPlainRegister + 1, 0x77));
+    FlushAnswers(module);
+    EXPECT_EQ(AnswersOwed(module), 1u);
+}
+
+}  // namespace
+}  // namespace tiltrix
