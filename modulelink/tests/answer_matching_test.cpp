@@ -5,6 +5,7 @@
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
 #include "modulelink/tests/simulated_module_fixture.h"
+#include "platform/hid/tests/forwarding_device.h"
 
 namespace tiltrix {
 namespace {
@@ -27,16 +28,14 @@ constexpr NamedForm kForms[] = {{"Regwright", kRegwrightExchange},
 using AnswerFate = std::optional<milliseconds>;
 
 // Hands each output report on after choosing when the module answers it.
-class AnswerFates final : public hid::HidDevice {
+class AnswerFates final : public hid::test_support::ForwardingDevice {
 public:
     AnswerFates(std::unique_ptr<hid::HidDevice> device, sim::SimulatedModule simulated,
                 std::function<AnswerFate()> nextFate)
-        : device_(std::move(device)), simulated_(simulated), nextFate_(std::move(nextFate)) {}
+        : ForwardingDevice(std::move(device)),
+          simulated_(simulated),
+          nextFate_(std::move(nextFate)) {}
 
-    bool IsValid() const override { return device_->IsValid(); }
-    std::optional<hid::HidAttributes> Attributes() override { return device_->Attributes(); }
-    std::optional<hid::HidCaps> Capabilities() override { return device_->Capabilities(); }
-    std::optional<std::u16string> SerialNumber() override { return device_->SerialNumber(); }
     bool Write(std::span<const std::uint8_t> report) override {
         const AnswerFate fate = nextFate_();
         if (fate) {
@@ -44,17 +43,10 @@ public:
         } else {
             simulated_.SetAnswerMode(sim::AnswerMode::NoAnswer);
         }
-        return device_->Write(report);
+        return ForwardingDevice::Write(report);
     }
-    hid::ReadResult Read(std::span<std::uint8_t> buffer,
-                         std::chrono::milliseconds timeout) override {
-        return device_->Read(buffer, timeout);
-    }
-    std::optional<std::size_t> Flush() override { return device_->Flush(); }
-    void CancelPendingRead() override { device_->CancelPendingRead(); }
 
 private:
-    std::unique_ptr<hid::HidDevice> device_;
     sim::SimulatedModule simulated_;
     std::function<AnswerFate()> nextFate_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modulelink/discovery.h"
+#include "platform/hid/tests/forwarding_device.h"
 #include "platform/test_clock.h"
 #include "sequences/sequence_link.h"
 #include "simulator/simulated_hid_host.h"
@@ -18,34 +19,23 @@ namespace tiltrix::sequences {
 // just before the output report with the given number goes out: the place to make a
 // module fail at any step of a sequence. A second action, when given, runs before the
 // report after it, so that a fault can touch one answer alone.
-class FaultBeforeReport final : public hid::HidDevice {
+class FaultBeforeReport final : public hid::test_support::ForwardingDevice {
 public:
     FaultBeforeReport(std::unique_ptr<hid::HidDevice> device, int reportNumber,
                       std::function<void()> fault, std::function<void()> afterFault = {})
-        : device_(std::move(device)),
+        : ForwardingDevice(std::move(device)),
           reportNumber_(reportNumber),
           fault_(std::move(fault)),
           afterFault_(std::move(afterFault)) {}
 
-    bool IsValid() const override { return device_->IsValid(); }
-    std::optional<hid::HidAttributes> Attributes() override { return device_->Attributes(); }
-    std::optional<hid::HidCaps> Capabilities() override { return device_->Capabilities(); }
-    std::optional<std::u16string> SerialNumber() override { return device_->SerialNumber(); }
     bool Write(std::span<const std::uint8_t> report) override {
         if (reports_ == reportNumber_) fault_();
         if (reports_ == reportNumber_ + 1 && afterFault_) afterFault_();
         ++reports_;
-        return device_->Write(report);
+        return ForwardingDevice::Write(report);
     }
-    hid::ReadResult Read(std::span<std::uint8_t> buffer,
-                         std::chrono::milliseconds timeout) override {
-        return device_->Read(buffer, timeout);
-    }
-    std::optional<std::size_t> Flush() override { return device_->Flush(); }
-    void CancelPendingRead() override { device_->CancelPendingRead(); }
 
 private:
-    std::unique_ptr<hid::HidDevice> device_;
     int reportNumber_;
     int reports_ = 0;
     std::function<void()> fault_;
