@@ -4,6 +4,7 @@
 
 #include "modulelink/sensor_protocol.h"
 #include "simulator/module_profile.h"
+#include "simulator/split_mix.h"
 
 namespace tiltrix::sim {
 namespace {
@@ -14,13 +15,6 @@ constexpr int kJoystickOffsetXY = 512;
 constexpr int kJoystickOffsetZ = 256;
 constexpr int kJoystickMin = 0;
 constexpr int kJoystickMax = 1023;
-
-std::uint64_t SplitMix(std::uint64_t value) {
-    value += 0x9E3779B97F4A7C15ull;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
-    return value ^ (value >> 31);
-}
 
 int Noise(std::uint64_t seed, std::int64_t sample, int axis, int amplitude) {
     if (amplitude <= 0) return 0;
@@ -66,9 +60,9 @@ AxisCounts SimulatedBus::CountsNow(const ModuleState& module) const {
 
 AxisCounts SimulatedBus::CountsAt(const ModuleState& module, Clock::Duration time) const {
     const auto sample = time / kSamplePeriod;
-    const AxisCounts noise{Noise(module.noiseSeed, sample, 0, module.noiseAmplitude),
-                           Noise(module.noiseSeed, sample, 1, module.noiseAmplitude),
-                           Noise(module.noiseSeed, sample, 2, module.noiseAmplitude)};
+    const AxisCounts noise{Noise(module.seed, sample, 0, module.noiseAmplitude),
+                           Noise(module.seed, sample, 1, module.noiseAmplitude),
+                           Noise(module.seed, sample, 2, module.noiseAmplitude)};
     return module.sensor.Measure(module.gravity, module.bias, noise);
 }
 
@@ -145,20 +139,20 @@ void SimulatedBus::AnswerOutputReport(ModuleState& module, std::span<const std::
         }
     }
     if (module.answerMode == AnswerMode::NoAnswer) return;
+    // A lost answer is lost after the report was carried out: a write still writes.
+    const auto availableAt = module.answers.Next(clock_.Now(), module.seed);
+    if (!availableAt) return;
 
     std::vector<std::uint8_t> answer(kSpecialModeInputLength, 0);
     answer[1] = command;
     answer[2] = address;
     answer[3] = value;
-    const auto delay =
-        module.answerMode == AnswerMode::Delayed ? module.answerDelay : Clock::Duration{0};
-    const auto availableAt = clock_.Now() + delay;
     for (HandleState* handle : handles_) {
         if (handle->module.get() != &module || handle->interfaceNumber != kSpecialModeInterface ||
             !IsLive(module, handle->generation)) {
             continue;
         }
-        handle->queue.push_back({availableAt, answer});
+        handle->queue.push_back({*availableAt, answer});
         if (handle->queue.size() > kReportQueueCapacity) handle->queue.pop_front();
     }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid/hid_host.h"
+#include "simulator/answer_schedule.h"
 #include "simulator/module_profile.h"
 #include "simulator/simulated_hid_host.h"
 #include "simulator/simulated_sensor.h"
@@ -24,10 +25,11 @@ struct ModuleState {
     Gravity gravity;
     Gravity bias{0.0, 0.0, 0.0};
     int noiseAmplitude = 1;
-    std::uint64_t noiseSeed = 0;
+    // Draws the noise and the random answer delays.
+    std::uint64_t seed = 0;
     AnswerMode answerMode = AnswerMode::Prompt;
     Clock::Duration joystickReportPeriod = kJoystickReportPeriod;
-    Clock::Duration answerDelay{0};
+    AnswerSchedule answers;
     bool refuseOpen = false;
     bool plugged = false;
     // Bumped at every plug, so handles from an earlier plug-in stay dead after a replug.

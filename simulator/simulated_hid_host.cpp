@@ -64,7 +64,25 @@ void SimulatedModule::SetJoystickReportPeriod(Clock::Duration period) {
 void SimulatedModule::SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay) {
     std::lock_guard lock(bus_->mutex());
     state_->answerMode = mode;
-    state_->answerDelay = delay;
+    const Clock::Duration fixed = mode == AnswerMode::Delayed ? delay : Clock::Duration{0};
+    state_->answers.SetDelayRange(fixed, fixed);
+}
+
+void SimulatedModule::SetAnswerDelayRange(std::chrono::milliseconds shortest,
+                                          std::chrono::milliseconds longest) {
+    std::lock_guard lock(bus_->mutex());
+    state_->answerMode = AnswerMode::Delayed;
+    state_->answers.SetDelayRange(shortest, longest);
+}
+
+void SimulatedModule::SetDropEveryNthAnswer(std::uint32_t n) {
+    std::lock_guard lock(bus_->mutex());
+    state_->answers.SetDropEvery(n);
+}
+
+void SimulatedModule::SetSeed(std::uint64_t seed) {
+    std::lock_guard lock(bus_->mutex());
+    state_->seed = seed;
 }
 
 void SimulatedModule::SetRefuseOpen(bool refuse) {
@@ -89,7 +107,7 @@ void SimulatedModule::SetRegisterStuck(std::uint8_t address, bool stuck) {
 
 std::uint8_t SimulatedModule::Register(std::uint8_t address) const {
     std::lock_guard lock(bus_->mutex());
-    return state_->sensor.Read(address, bus_->CountsNow(*state_));
+    return state_->sensor.Peek(address, bus_->CountsNow(*state_));
 }
 
 void SimulatedModule::SetRegister(std::uint8_t address, std::uint8_t value) {
@@ -131,7 +149,7 @@ SimulatedModule SimulatedHidHost::AddModule(ModuleIdentity identity) {
             for (const auto& module : modules) lastPort = std::max(lastPort, module->identity.port);
             identity.port = lastPort + 1;
         }
-        state->noiseSeed = static_cast<std::uint64_t>(identity.port);
+        state->seed = static_cast<std::uint64_t>(identity.port);
         state->identity = std::move(identity);
         modules.push_back(state);
     }

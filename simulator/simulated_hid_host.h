@@ -35,7 +35,7 @@ struct JoystickQueueCounts {
 
 enum class AnswerMode {
     Prompt,    // every output report is answered at once
-    Delayed,   // answered after the module's answer delay
+    Delayed,   // answered after the module's answer delay, fixed or drawn from a range
     NoAnswer,  // output reports are taken but never answered: a hung module
 };
 
@@ -58,11 +58,21 @@ public:
     // effect for handles opened afterwards.
     void SetJoystickReportPeriod(Clock::Duration period);
     void SetAnswerMode(AnswerMode mode, std::chrono::milliseconds delay = {});
+    // Delayed answers, each after a delay drawn from `shortest` to `longest` (both included)
+    // by the module's seed; answers still come in order. Draws start afresh at every call.
+    void SetAnswerDelayRange(std::chrono::milliseconds shortest, std::chrono::milliseconds longest);
+    // The special-mode interface's every nth answer is never sent, though its output report
+    // is carried out; 1 loses every answer, 0 none. Counting starts afresh at every call.
+    void SetDropEveryNthAnswer(std::uint32_t n);
+    // Seeds the noise and the random answer delays; a module starts with its port number.
+    void SetSeed(std::uint64_t seed);
     void SetRefuseOpen(bool refuse);
     void SetSerial(std::u16string serial);
     void SetSelfTestPasses(bool passes);
     void SetRegisterStuck(std::uint8_t address, bool stuck);
 
+    // A look at a register from outside the module: holds no high data register and releases
+    // none, so it leaves the reads through the interfaces as they were.
     std::uint8_t Register(std::uint8_t address) const;
     void SetRegister(std::uint8_t address, std::uint8_t value);
     std::uint8_t EepromCell(std::uint8_t cell) const;

@@ -33,6 +33,26 @@ constexpr std::array<std::uint8_t, 18> kFactoryConfiguration = {
     0x00, 0x00, 0x00,                                      // offsets X, Y, Z (high bits)
 };
 
+bool IsDataRegister(std::uint8_t address) {
+    return address >= kFirstDataRegister && address <= kLastDataRegister;
+}
+
+bool IsLowDataRegister(std::uint8_t address) {
+    return (address - kFirstDataRegister) % 2 == 0;
+}
+
+std::size_t AxisOf(std::uint8_t address) {
+    return static_cast<std::size_t>((address - kFirstDataRegister) / 2);
+}
+
+std::uint8_t DataRegister(std::uint8_t address, AxisCounts counts) {
+    const std::size_t axis = AxisOf(address);
+    const int bits = (axis == 0 ? counts.x : axis == 1 ? counts.y : counts.z) & 0x3FF;
+    return IsLowDataRegister(address)
+               ? static_cast<std::uint8_t>(((bits & 0x03) << 6) | kNewDataFlag)
+               : static_cast<std::uint8_t>(bits >> 2);
+}
+
 int SignedTenBits(int value) {
     return (value & 0x200) != 0 ? (value & 0x3FF) - 0x400 : value & 0x3FF;
 }
@@ -51,6 +71,7 @@ void SimulatedSensor::Reset() {
     registers_[kVersionRegister] = 0x12;
     registers_[kStatusRegister] = 0x00;
     registers_[kControlRegister] = 0x00;
+    heldHigh_ = {};
     for (int r = kFirstReloadedRegister; r <= kLastReloadedRegister; ++r) {
         registers_[static_cast<std::size_t>(r)] =
             eeprom_[static_cast<std::size_t>(r + kEepromCellOffset)];
@@ -61,15 +82,26 @@ void SimulatedSensor::SetWorkingRegister(std::uint8_t address, std::uint8_t valu
     registers_[address & 0x7F] = value;
 }
 
-std::uint8_t SimulatedSensor::Read(std::uint8_t address, AxisCounts current) const {
+std::uint8_t SimulatedSensor::Read(std::uint8_t address, AxisCounts current) {
     address &= 0x7F;
-    if (address >= kFirstDataRegister && address <= kLastDataRegister) {
-        const int axisIndex = (address - kFirstDataRegister) / 2;
-        const int value = axisIndex == 0 ? current.x : axisIndex == 1 ? current.y : current.z;
-        const int bits = value & 0x3FF;
-        const bool low = (address - kFirstDataRegister) % 2 == 0;
-        return low ? static_cast<std::uint8_t>(((bits & 0x03) << 6) | kNewDataFlag)
-                   : static_cast<std::uint8_t>(bits >> 2);
+    const std::uint8_t value = Peek(address, current);
+    if (IsDataRegister(address)) {
+        auto& held = heldHigh_[AxisOf(address)];
+        if (IsLowDataRegister(address)) {
+            held = DataRegister(static_cast<std::uint8_t>(address + 1), current);
+        } else {
+            held.reset();
+        }
+    }
+    return value;
+}
+
+std::uint8_t SimulatedSensor::Peek(std::uint8_t address, AxisCounts current) const {
+    address &= 0x7F;
+    if (IsDataRegister(address)) {
+        const auto& held = heldHigh_[AxisOf(address)];
+        if (!IsLowDataRegister(address) && held) return *held;
+        return DataRegister(address, current);
     }
     if (address >= kEepromCellOffset + kChipIdRegister && address <= kLastEepromCell) {
         return eeprom_[address];

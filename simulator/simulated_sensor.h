@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "modulelink/sensor_protocol.h"
 
@@ -40,8 +41,12 @@ public:
 
     SimulatedSensor();
 
-    // What the register interface sees.
-    std::uint8_t Read(std::uint8_t address, AxisCounts current) const;
+    // What the register interface sees. Reading an axis's low data register holds that
+    // axis's high register at the same sample until the high register is read, so that a
+    // reader who reads low first gets one sample's pair however late the high read comes.
+    std::uint8_t Read(std::uint8_t address, AxisCounts current);
+    // What Read would give, without taking or releasing a hold: a look from outside.
+    std::uint8_t Peek(std::uint8_t address, AxisCounts current) const;
     void Write(std::uint8_t address, std::uint8_t value);
 
     // Counts for a gravity vector and a noise term, after range, gain and offset.
@@ -57,7 +62,8 @@ public:
     // A register whose writes are lost, to show a failed verification.
     void SetRegisterStuck(std::uint8_t address, bool stuck) { stuck_[address & 0x7F] = stuck; }
 
-    // Loads the working registers from the EEPROM, as at power-up and soft reset.
+    // Loads the working registers from the EEPROM and releases the held high registers, as
+    // at power-up and soft reset.
     void Reset();
 
 private:
@@ -69,6 +75,8 @@ private:
     std::array<std::uint8_t, kRegisterCount> registers_{};
     std::array<std::uint8_t, kRegisterCount> eeprom_{};
     std::array<bool, kRegisterCount> stuck_{};
+    // Per axis, X first: the high data register held by a read of the low one.
+    std::array<std::optional<std::uint8_t>, 3> heldHigh_{};
     bool selfTestPasses_ = true;
 };
 

@@ -1,16 +1,15 @@
 #include "simulator/server/control_commands.h"
 
-#include <limits>
+#include <span>
 
 #include "platform/hid/served/served_limits.h"
+#include "simulator/server/fault_setting.h"
 
 namespace tiltrix::sim {
 namespace {
 
 using served::Line;
 namespace verb = served::verb;
-
-constexpr std::uint64_t kLargestDelay = std::numeric_limits<std::int32_t>::max();
 
 Line Malformed(const Line& request) {
     return served::ErrorLine(request.sequence, "malformed " + request.verb + " request");
@@ -80,16 +79,10 @@ Line ControlCommands::Vector(const Line& request) {
 
 Line ControlCommands::Fault(const Line& request) {
     const auto& arguments = request.arguments;
-    if (arguments.size() != 2 && arguments.size() != 3) return Malformed(request);
-    std::optional<std::chrono::milliseconds> delay;
-    if (arguments.size() == 3) {
-        // The roster says what delays it takes; here only a number must be read.
-        const auto milliseconds = served::DecodeNumber(arguments[2], kLargestDelay);
-        if (!milliseconds) return Malformed(request);
-        delay =
-            std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(*milliseconds));
-    }
-    return Outcome(request, roster_.SetFault(arguments[0], arguments[1], delay));
+    if (arguments.size() < 2) return Malformed(request);
+    const auto parsed = ParseFault(std::span(arguments).subspan(1));
+    if (!parsed.setting) return served::ErrorLine(request.sequence, parsed.mistake);
+    return Outcome(request, roster_.SetFault(arguments[0], *parsed.setting));
 }
 
 Line ControlCommands::Stop(const Line& request) {

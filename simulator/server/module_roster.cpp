@@ -8,6 +8,8 @@ namespace tiltrix::sim {
 namespace {
 
 constexpr const char* kSerialPattern = "TX%06zu";
+// Between the faults a module has at once, as in "slow 200-450 + drop 5".
+constexpr const char* kFaultJoiner = " + ";
 
 std::u16string Widened(const std::string& text) {
     return std::u16string(text.begin(), text.end());
@@ -43,11 +45,12 @@ Refusal NoSuchModule(const std::string& serial) {
 
 std::string ModuleRoster::FaultText(const FaultState& fault) {
     std::string text;
-    if (fault.answerMode == AnswerMode::NoAnswer) text = kFaultNoAnswer;
-    if (fault.answerMode == AnswerMode::Delayed) {
-        text = std::string(kFaultSlow) + "-" + std::to_string(fault.delay.count()) + "ms";
-    }
-    if (!fault.selfTestPasses) text += (text.empty() ? "" : "+") + std::string(kFaultSelfTestFail);
+    const auto add = [&text](const std::string& words) {
+        text += (text.empty() ? "" : kFaultJoiner) + words;
+    };
+    if (fault.answering) add(FaultWords(*fault.answering));
+    if (fault.drop) add(FaultWords(*fault.drop));
+    if (!fault.selfTestPasses) add(std::string(kFaultSelfTestFail));
     return text.empty() ? std::string(kFaultNone) : text;
 }
 
@@ -133,33 +136,41 @@ Refusal ModuleRoster::SetBias(const std::string& serial, Gravity bias) {
     return std::nullopt;
 }
 
-Refusal ModuleRoster::SetFault(const std::string& serial, std::string_view fault,
-                               std::optional<std::chrono::milliseconds> delay) {
-    const bool slow = fault == kFaultSlow;
-    if (slow != delay.has_value()) return "only the fault \"slow\" takes a delay, and it needs one";
-    if (delay && (delay->count() < 0 || *delay > kMaxAnswerDelay)) {
-        return "the delay is limited to " + std::to_string(kMaxAnswerDelay.count()) + " ms";
-    }
+Refusal ModuleRoster::SetFault(const std::string& serial, const FaultSetting& setting) {
     std::lock_guard lock(mutex_);
     Entry* entry = Find(serial);
     if (!entry) return NoSuchModule(serial);
-    FaultState state = entry->fault;
-    if (fault == kFaultNone) {
+    FaultState& state = entry->fault;
+    SimulatedModule& module = entry->module;
+    const std::string_view name = setting.name;
+    // Each setting touches only its own part of the module, so that a drop keeps its count
+    // and a delay range its draws while other faults come and go.
+    if (name == kFaultNone) {
         state = {};
-    } else if (fault == kFaultNoAnswer) {
-        state.answerMode = AnswerMode::NoAnswer;
-        state.delay = {};
-    } else if (slow) {
-        state.answerMode = AnswerMode::Delayed;
-        state.delay = *delay;
-    } else if (fault == kFaultSelfTestFail || fault == kFaultSelfTestPass) {
-        state.selfTestPasses = fault == kFaultSelfTestPass;
+        module.SetAnswerMode(AnswerMode::Prompt);
+        module.SetDropEveryNthAnswer(0);
+        module.SetSelfTestPasses(true);
+    } else if (name == kFaultNoAnswer) {
+        state.answering = setting;
+        state.drop.reset();
+        module.SetAnswerMode(AnswerMode::NoAnswer);
+        module.SetDropEveryNthAnswer(0);
+    } else if (name == kFaultSlow) {
+        state.answering = setting;
+        module.SetAnswerDelayRange(setting.shortestDelay, setting.longestDelay);
+    } else if (name == kFaultDrop) {
+        if (state.answering && state.answering->name == kFaultNoAnswer) {
+            state.answering.reset();
+            module.SetAnswerMode(AnswerMode::Prompt);
+        }
+        state.drop = setting;
+        module.SetDropEveryNthAnswer(setting.dropEvery);
+    } else if (name == kFaultSelfTestFail || name == kFaultSelfTestPass) {
+        state.selfTestPasses = name == kFaultSelfTestPass;
+        module.SetSelfTestPasses(state.selfTestPasses);
     } else {
-        return "unknown fault " + std::string(fault);
+        return "unknown fault " + std::string(name);
     }
-    entry->fault = state;
-    entry->module.SetAnswerMode(state.answerMode, state.delay);
-    entry->module.SetSelfTestPasses(state.selfTestPasses);
     return std::nullopt;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "platform/hid/served/served_protocol.h"
+#include "simulator/server/fault_setting.h"
 #include "simulator/simulated_hid_host.h"
 
 namespace tiltrix::sim {
@@ -39,14 +39,15 @@ public:
     // In g, each axis within kMaxGravity.
     Refusal SetGravity(const std::string& serial, Gravity gravity);
     Refusal SetBias(const std::string& serial, Gravity bias);
-    // One of the kFault... names; kFaultSlow takes the answer delay.
-    Refusal SetFault(const std::string& serial, std::string_view fault,
-                     std::optional<std::chrono::milliseconds> delay);
+    // A setting as ParseFault gives it. Faults combine: no-answer or slow, drop, and the
+    // self test's outcome each stay until replaced; no-answer and drop replace each other,
+    // as a module that answers nothing has no answers left to lose; none clears them all.
+    Refusal SetFault(const std::string& serial, const FaultSetting& setting);
 
 private:
     struct FaultState {
-        AnswerMode answerMode = AnswerMode::Prompt;
-        std::chrono::milliseconds delay{0};
+        std::optional<FaultSetting> answering;  // no-answer or slow
+        std::optional<FaultSetting> drop;
         bool selfTestPasses = true;
     };
     struct Entry {
@@ -67,13 +68,6 @@ private:
     std::vector<Entry> entries_;
 };
 
-inline constexpr std::string_view kFaultNone = "none";
-inline constexpr std::string_view kFaultNoAnswer = "no-answer";
-inline constexpr std::string_view kFaultSlow = "slow";
-inline constexpr std::string_view kFaultSelfTestFail = "selftest-fail";
-inline constexpr std::string_view kFaultSelfTestPass = "selftest-pass";
-
 inline constexpr double kMaxGravity = 16.0;
-inline constexpr std::chrono::milliseconds kMaxAnswerDelay{60000};
 
 }  // namespace tiltrix::sim

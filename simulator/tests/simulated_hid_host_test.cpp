@@ -27,6 +27,12 @@ protected:
     static Bytes WriteRequest(std::uint8_t address, std::uint8_t value) {
         return {0x00, kCmdRegisterAccess, address, value};
     }
+    // The value of a register as its read's answer gives it.
+    std::uint8_t ReadThrough(hid::HidDevice& device, std::uint8_t address) {
+        EXPECT_TRUE(device.Write(ReadRequest(address)));
+        EXPECT_EQ(device.Read(buffer, milliseconds(300)).status, hid::ReadStatus::Ok);
+        return buffer[kValueByte];
+    }
 
     TestClock clock;
     SimulatedHidHost host{clock};
@@ -226,6 +232,153 @@ TEST_F(SimulatedHidHostTest, LateReaderGetsTheScheduledReportsAndCountsTheDroppe
     EXPECT_EQ(module.JoystickQueues()[0].produced, 1350u);
     EXPECT_EQ(module.JoystickQueues()[0].dropped, 1250u - kReportQueueCapacity);
 }
+
+int AxisOf(const AxisCounts& counts, int axis) {
+    return axis == 0 ? counts.x : axis == 1 ? counts.y : counts.z;
+}
+
+int Composed(std::uint8_t low, std::uint8_t high) {
+    const int bits = (high << 2) | (low >> 6);
+    return bits >= 0x200 ? bits - 0x400 : bits;
+}
+
+// The sensor measures anew every millisecond; a reader who reads an axis's low register
+// first gets the high register of that very sample, however late it asks for it.
+TEST_F(SimulatedHidHostTest, AHighRegisterReadLateBelongsToTheSampleOfItsLowRegister) {
+    auto module = host.AddModule();
+    module.SetNoiseAmplitude(40);
+    auto device = OpenSpecialMode(module);
+    int samplesChanged = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int axis = round % 3;
+        const auto low = static_cast<std::uint8_t>(kFirstDataRegister + 2 * axis);
+        const auto high = static_cast<std::uint8_t>(low + 1);
+        const int sample = AxisOf(module.Counts(), axis);
+        const std::uint8_t lowValue = ReadThrough(*device, low);
+        clock.Advance(milliseconds(1 + round % 5));
+        const int later = AxisOf(module.Counts(), axis);
+        if ((later >> 2) != (sample >> 2)) ++samplesChanged;
+        EXPECT_EQ(Composed(lowValue, ReadThrough(*device, high)), sample) << "round " << round;
+        // Read, the high register is free again and follows the sensor.
+        EXPECT_EQ(ReadThrough(*device, high), (later & 0x3FF) >> 2) << "round " << round;
+    }
+    EXPECT_GT(samplesChanged, 20) << "the reads must straddle samples that differ";
+}
+
+TEST_F(SimulatedHidHostTest, LookingAtADataRegisterFromOutsideLeavesTheHold) {
+    auto module = host.AddModule();
+    module.SetNoiseAmplitude(40);
+    auto device = OpenSpecialMode(module);
+    const int sample = module.Counts().y;
+    const std::uint8_t lowValue = ReadThrough(*device, 0x04);
+    clock.Advance(milliseconds(3));
+    const std::uint8_t looked = module.Register(0x05);
+    EXPECT_EQ(Composed(lowValue, looked), sample);
+    EXPECT_EQ(ReadThrough(*device, 0x05), looked);
+    module.Register(0x04);
+    EXPECT_EQ(module.Register(0x05), (module.Counts().y & 0x3FF) >> 2) << "released by the read";
+}
+
+constexpr int kDelayedWrites = 40;
+constexpr milliseconds kWriteSpacing{10};
+constexpr milliseconds kShortestDelay{200};
+constexpr milliseconds kLongestDelay{450};
+constexpr milliseconds kFlushTime{500};
+
+struct DelayedAnswers {
+    std::vector<int> values;
+    std::vector<Clock::Duration> times;
+
+    bool operator==(const DelayedAnswers&) const = default;
+};
+
+// The answers to writes of 0, 1, 2 and so on, 10 ms apart under a random delay of 200 to
+// 450 ms, that are left after a flush at 500 ms, and when each came. By then the answers to
+// the first writes have all come and those to the last ones none, and in between the draws
+// decide.
+DelayedAnswers AnswersAfterAFlush(std::uint64_t seed) {
+    TestClock clock;
+    SimulatedHidHost host(clock);
+    auto module = host.AddModule();
+    module.SetSeed(seed);
+    module.SetAnswerDelayRange(kShortestDelay, kLongestDelay);
+    auto device = host.Open(module.SpecialModePath(), hid::OpenMode::ReadWrite);
+    for (int value = 0; value < kDelayedWrites; ++value) {
+        device->Write(Bytes{0x00, kCmdRegisterAccess, 0x0B, static_cast<std::uint8_t>(value)});
+        clock.Advance(kWriteSpacing);
+    }
+    clock.Advance(kFlushTime - clock.Now());
+    device->Flush();
+    DelayedAnswers answers;
+    Bytes answer(kSpecialModeInputLength);
+    while (device->Read(answer, milliseconds(1000)).status == hid::ReadStatus::Ok) {
+        answers.values.push_back(answer[kValueByte]);
+        answers.times.push_back(clock.Now());
+    }
+    return answers;
+}
+
+// A flush takes the answers that have come; were a later answer to overtake an earlier one,
+// the flush would take it and leave the earlier one, and the answers would fall out of step.
+TEST(SimulatedHidHostDelays, RandomDelaysStayInTheirRangeKeepTheOrderAndRepeat) {
+    const auto answers = AnswersAfterAFlush(7);
+    ASSERT_FALSE(answers.values.empty());
+    const int first = answers.values.front();
+    EXPECT_GT(first, 0) << "the flush must have taken some";
+    EXPECT_EQ(answers.values.back(), kDelayedWrites - 1);
+    int behindTheOneBefore = 0;
+    for (std::size_t i = 0; i < answers.values.size(); ++i) {
+        const int value = answers.values[i];
+        EXPECT_EQ(value, first + static_cast<int>(i)) << "the flush took exactly the first ones";
+        const Clock::Duration written = kWriteSpacing * value;
+        const Clock::Duration previous = i > 0 ? answers.times[i - 1] : Clock::Duration{0};
+        EXPECT_GE(answers.times[i], written + kShortestDelay) << value;
+        EXPECT_LE(answers.times[i], std::max(written + kLongestDelay, previous)) << value;
+        if (answers.times[i] == previous) ++behindTheOneBefore;
+    }
+    EXPECT_GT(behindTheOneBefore, 0) << "some draws must have tried to overtake";
+    EXPECT_EQ(AnswersAfterAFlush(7), answers) << "the same seed, the same run";
+    EXPECT_NE(AnswersAfterAFlush(8).times, answers.times);
+}
+
+struct DropCase {
+    const char* name;
+    std::uint32_t dropEvery;
+    milliseconds shortest;
+    milliseconds longest;
+    std::vector<int> answered;  // of the writes of 1 to 6
+};
+
+class DroppedAnswers : public SimulatedHidHostTest,
+                       public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DroppedAnswers, EveryNthAnswerIsLostButItsWriteIsDone) {
+    const auto& param = GetParam();
+    auto module = host.AddModule();
+    module.SetAnswerDelayRange(param.shortest, param.longest);
+    module.SetDropEveryNthAnswer(param.dropEvery);
+    auto device = OpenSpecialMode(module);
+    for (std::uint8_t value = 1; value <= 6; ++value) {
+        ASSERT_TRUE(device->Write(WriteRequest(0x0B, value)));
+        EXPECT_EQ(module.Register(0x0B), value);
+    }
+    std::vector<int> answered;
+    while (device->Read(buffer, milliseconds(300)).status == hid::ReadStatus::Ok) {
+        answered.push_back(buffer[kValueByte]);
+        EXPECT_GE(clock.Now(), param.shortest);
+        EXPECT_LE(clock.Now(), param.longest);
+    }
+    EXPECT_EQ(answered, param.answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, DroppedAnswers,
+    ::testing::Values(
+        DropCase{"EveryThird", 3, milliseconds(0), milliseconds(0), {1, 2, 4, 5}},
+        DropCase{"Every", 1, milliseconds(0), milliseconds(0), {}},
+        DropCase{"None", 0, milliseconds(0), milliseconds(0), {1, 2, 3, 4, 5, 6}},
+        DropCase{"EverySecondWhileSlow", 2, milliseconds(10), milliseconds(20), {1, 3, 5}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SimulatedHidHostTest, PlugAndUnplugSendNotices) {
     int notices = 0;

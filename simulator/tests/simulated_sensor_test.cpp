@@ -78,6 +78,52 @@ TEST(SimulatedSensor, DataRegistersCarryTenBitTwosComplementWithNewDataFlag) {
     EXPECT_EQ(sensor.Read(0x07, counts), 0x40);
 }
 
+// Two samples whose high bytes differ on every axis: A gives 0xFF, 0x19, 0x40 and B gives
+// 0x32, 0xB5, 0xE7 in the high registers 0x03, 0x05 and 0x07.
+constexpr AxisCounts kSampleA{-1, 100, 256};
+constexpr AxisCounts kSampleB{200, -300, -100};
+
+TEST(SimulatedSensor, ALowDataRegisterReadHoldsItsAxisHighRegisterUntilThatIsRead) {
+    struct Step {
+        const char* what;
+        std::uint8_t address;
+        AxisCounts current;
+        std::uint8_t expected;
+    };
+    const Step steps[] = {
+        {"high without a low read", 0x03, kSampleB, 0x32},
+        {"low holds", 0x02, kSampleA, 0xC1},
+        {"held high", 0x03, kSampleB, 0xFF},
+        {"released", 0x03, kSampleB, 0x32},
+        {"Y low holds Y only", 0x04, kSampleA, 0x01},
+        {"Z not held", 0x07, kSampleB, 0xE7},
+        {"X not held", 0x03, kSampleB, 0x32},
+        {"Y held", 0x05, kSampleB, 0x19},
+        {"first low", 0x06, kSampleB, 0x01},
+        {"second low holds anew", 0x06, kSampleA, 0x01},
+        {"held by the second", 0x07, kSampleB, 0x40},
+    };
+    SimulatedSensor sensor;
+    for (const auto& step : steps) {
+        EXPECT_EQ(sensor.Read(step.address, step.current), step.expected) << step.what;
+    }
+}
+
+TEST(SimulatedSensor, PeekLeavesTheHoldAndSoftResetReleasesIt) {
+    SimulatedSensor sensor;
+    sensor.Read(0x02, kSampleA);
+    EXPECT_EQ(sensor.Peek(0x03, kSampleB), 0xFF);
+    EXPECT_EQ(sensor.Read(0x03, kSampleB), 0xFF) << "a peek released the hold";
+    EXPECT_EQ(sensor.Peek(0x03, kSampleB), 0x32);
+
+    sensor.Peek(0x02, kSampleA);
+    EXPECT_EQ(sensor.Read(0x03, kSampleB), 0x32) << "a peek took a hold";
+
+    sensor.Read(0x02, kSampleA);
+    sensor.Write(kControl, 0x02);  // soft reset
+    EXPECT_EQ(sensor.Read(0x03, kSampleB), 0x32);
+}
+
 TEST(SimulatedSensor, MeasureFollowsRangeOffsetAndGain) {
     SimulatedSensor sensor;
     const Gravity flat{0.0, 0.0, 1.0};

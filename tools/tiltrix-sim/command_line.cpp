@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
 #include <numbers>
 
+#include "simulator/server/fault_setting.h"
 #include "simulator/server/module_roster.h"
 
 namespace tiltrix::simtool {
@@ -21,7 +20,18 @@ const char* const kUsage =
     "       tiltrix-sim tilt SERIAL XDEG YDEG       tilt about X, then about Y; 0 0 lies flat\n"
     "       tiltrix-sim gravity SERIAL GX GY GZ     in g\n"
     "       tiltrix-sim bias SERIAL BX BY BZ        the module's own error, in g\n"
-    "       tiltrix-sim fault SERIAL none|no-answer|slow MS|selftest-fail|selftest-pass\n"
+    "       tiltrix-sim fault SERIAL FAULT          FAULT is one of:\n"
+    "           none           clears every fault\n"
+    "           no-answer      the module hangs: it takes output reports but answers none\n"
+    "                          and sends no joystick reports\n"
+    "           slow MS        each answer comes MS milliseconds late\n"
+    "           slow MIN-MAX   each answer comes a random MIN to MAX milliseconds late; the\n"
+    "                          answers keep their order\n"
+    "           drop N         every Nth answer is never sent, though its report is carried\n"
+    "                          out; drop 1 sends none\n"
+    "           selftest-fail  the self test fails; selftest-pass lets it pass again\n"
+    "           Faults add up: slow goes with drop, either with selftest-fail; no-answer and\n"
+    "           drop replace each other.\n"
     "       tiltrix-sim stop\n";
 
 namespace {
@@ -66,10 +76,6 @@ std::optional<std::string> SerialMistake(const std::string& serial) {
 
 // Degrees beyond a full turn say nothing more, and far beyond it the sine has no value.
 constexpr double kLargestTiltDegrees = 360.0;
-
-constexpr std::string_view kFaultNames[] = {sim::kFaultNone, sim::kFaultNoAnswer, sim::kFaultSlow,
-                                            sim::kFaultSelfTestFail, sim::kFaultSelfTestPass};
-constexpr const char* kFaultChoices = "none, no-answer, slow MS, selftest-fail or selftest-pass";
 
 ParsedCommand Control(std::string_view name, std::vector<std::string> arguments,
                       ControlCommand::Output output = ControlCommand::Output::Nothing) {
@@ -167,23 +173,11 @@ ParsedCommand ParseVector(std::string_view command, Words arguments) {
     return Control(command == kBias ? verb::kBias : verb::kGravity, std::move(request));
 }
 
-ParsedCommand ParseFault(Words arguments) {
+// The fault's words travel as typed once they name a fault, so the server reads the same.
+ParsedCommand ParseFaultCommand(Words arguments) {
     if (arguments.size() < 2) return Error("fault takes a serial number and a fault");
-    const std::string& fault = arguments[1];
-    if (std::find(std::begin(kFaultNames), std::end(kFaultNames), fault) == std::end(kFaultNames)) {
-        return Error("unknown fault \"" + fault + "\": " + kFaultChoices);
-    }
-    const bool slow = fault == sim::kFaultSlow;
-    const std::string delayRange = "0 to " + std::to_string(sim::kMaxAnswerDelay.count());
-    if (arguments.size() != (slow ? 3u : 2u)) {
-        return Error(slow ? "slow takes the answer delay in milliseconds, " + delayRange
-                          : "only slow takes a further argument");
-    }
-    if (slow && !served::DecodeNumber(arguments[2],
-                                      static_cast<std::uint64_t>(sim::kMaxAnswerDelay.count()))) {
-        return Error("\"" + arguments[2] + "\" is no answer delay: " + delayRange +
-                     " milliseconds");
-    }
+    const auto parsed = sim::ParseFault(arguments.subspan(1));
+    if (!parsed.setting) return Error(parsed.mistake);
     return Control(verb::kFault, {arguments.begin(), arguments.end()});
 }
 
@@ -223,7 +217,7 @@ ParsedCommand ParseCommandLine(Words words) {
     }
     if (command == kPlug) return ParseSerialOnly(command, verb::kPlug, rest);
     if (command == kUnplug) return ParseSerialOnly(command, verb::kUnplug, rest);
-    if (command == kFault) return ParseFault(rest);
+    if (command == kFault) return ParseFaultCommand(rest);
     return ParseVector(command, rest);
 }
 

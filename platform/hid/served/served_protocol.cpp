@@ -15,6 +15,9 @@ constexpr std::uint64_t kMaxSequence = std::numeric_limits<std::uint32_t>::max()
 // Words enough for any reason; an ERR line with its verb and sequence stays far below
 // kMaxLineLength.
 constexpr std::size_t kMaxReasonLength = 1024;
+// Escapes in a text token: '%' and two hex digits.
+constexpr char kEscape = '%';
+constexpr std::size_t kEscapeLength = 3;
 
 bool IsTokenCharacter(char c) {
     return c > ' ' && c <= '~';
@@ -274,6 +277,40 @@ std::optional<ReadOutcome> DecodeReadOutcome(std::span<const std::string> tokens
     return std::nullopt;
 }
 
+std::string EncodeText(std::string_view text) {
+    std::string token;
+    for (char c : text) {
+        if (c == ' ' || c == kEscape) {
+            const auto byte = static_cast<unsigned char>(c);
+            token += kEscape;
+            token += kHexDigits[byte >> 4];
+            token += kHexDigits[byte & 0xF];
+        } else {
+            token += IsTokenCharacter(c) ? c : kStandIn;
+        }
+    }
+    return token;
+}
+
+std::optional<std::string> DecodeText(std::string_view token) {
+    std::string text;
+    for (std::size_t at = 0; at < token.size(); ++at) {
+        if (token[at] != kEscape) {
+            text += token[at];
+            continue;
+        }
+        if (token.size() - at < kEscapeLength) return std::nullopt;
+        const auto high = HexValue(token[at + 1]);
+        const auto low = HexValue(token[at + 2]);
+        if (!high || !low) return std::nullopt;
+        const char c = static_cast<char>((*high << 4) | *low);
+        if (c != ' ' && !IsTokenCharacter(c)) return std::nullopt;
+        text += c;
+        at += kEscapeLength - 1;
+    }
+    return text;
+}
+
 std::vector<std::string> EncodeSummaries(std::span<const ModuleSummary> modules) {
     std::vector<std::string> tokens;
     for (const auto& module : modules) {
@@ -283,7 +320,7 @@ std::vector<std::string> EncodeSummaries(std::span<const ModuleSummary> modules)
         tokens.push_back(EncodeReal(module.gravityX));
         tokens.push_back(EncodeReal(module.gravityY));
         tokens.push_back(EncodeReal(module.gravityZ));
-        tokens.push_back(module.fault);
+        tokens.push_back(EncodeText(module.fault));
     }
     return tokens;
 }
@@ -299,8 +336,10 @@ std::optional<std::vector<ModuleSummary>> DecodeSummaries(std::span<const std::s
         const auto x = DecodeReal(group[3]);
         const auto y = DecodeReal(group[4]);
         const auto z = DecodeReal(group[5]);
-        if (!knownFamily || !knownState || !x || !y || !z) return std::nullopt;
-        modules.push_back({group[0], group[1], group[2] == kPluggedToken, *x, *y, *z, group[6]});
+        auto fault = DecodeText(group[6]);
+        if (!knownFamily || !knownState || !x || !y || !z || !fault) return std::nullopt;
+        modules.push_back(
+            {group[0], group[1], group[2] == kPluggedToken, *x, *y, *z, std::move(*fault)});
     }
     return modules;
 }

@@ -30,10 +30,14 @@
 // Control, as tiltrix-sim sends it (modules are named by serial number):
 //   ADD <seq> <serial or -> tiltrix|pointrix         OK <seq> <serial>
 //   MODULES <seq>                     OK <seq> then per module: <serial> <family>
-//                                     plugged|unplugged <gx> <gy> <gz> <fault>
+//                                     plugged|unplugged <gx> <gy> <gz> <fault>, the fault
+//                                     as tiltrix-sim lists it ("slow 200-450 + drop 5") in
+//                                     one token: a space as %20, a '%' as %25
 //   PLUG <seq> <serial>, UNPLUG <seq> <serial>
 //   GRAVITY <seq> <serial> <x> <y> <z>, BIAS <seq> <serial> <x> <y> <z>   (in g)
-//   FAULT <seq> <serial> none|no-answer|slow <ms>|selftest-fail|selftest-pass
+//   FAULT <seq> <serial> none|no-answer|slow <ms>|slow <min>-<max>|drop <n>|selftest-fail|
+//                        selftest-pass   (slow <min>-<max>: each answer after a random
+//                        delay in the range; drop <n>: every nth answer is not sent)
 //   STOP <seq>                        answered once the socket is gone
 // A peer that sends anything else than such lines is hung up on.
 
@@ -170,6 +174,10 @@ struct ModuleSummary {
     bool operator==(const ModuleSummary&) const = default;
 };
 inline constexpr std::size_t kSummaryTokens = 7;
+// Printable text that may hold spaces, as one token and back; nothing when the token holds
+// an escape that is broken or stands for anything but printable ASCII.
+std::string EncodeText(std::string_view text);
+std::optional<std::string> DecodeText(std::string_view token);
 std::vector<std::string> EncodeSummaries(std::span<const ModuleSummary> modules);
 std::optional<std::vector<ModuleSummary>> DecodeSummaries(std::span<const std::string> tokens);
 

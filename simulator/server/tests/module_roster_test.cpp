@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_clock.h"
+#include "simulator/module_profile.h"
 
 namespace tiltrix::sim {
 namespace {
@@ -48,11 +49,7 @@ TEST_F(ModuleRosterTest, RefusesWhatItCannotDo) {
         {"unknown", roster.Unplug("B"), "no module with serial number B"},
         {"steep", roster.SetGravity("A", {0.0, 0.0, kMaxGravity * 2}), "limited"},
         {"bias", roster.SetBias("A", {-kMaxGravity * 2, 0.0, 0.0}), "limited"},
-        {"fault", roster.SetFault("A", "sideways", std::nullopt), "unknown fault"},
-        {"slow", roster.SetFault("A", kFaultSlow, std::nullopt), "needs one"},
-        {"delay", roster.SetFault("A", kFaultNoAnswer, milliseconds(5)), "takes a delay"},
-        {"long delay", roster.SetFault("A", kFaultSlow, kMaxAnswerDelay + milliseconds(1)),
-         "limited"},
+        {"fault of none", roster.SetFault("B", {kFaultNoAnswer}), "no module with serial number B"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.refusal) << c.what;
@@ -69,25 +66,66 @@ TEST_F(ModuleRosterTest, TheServerHoldsABoundedNumberOfModules) {
     EXPECT_TRUE(roster.Add("", false).refusal);
 }
 
-TEST_F(ModuleRosterTest, FaultsCombineAnswerAndSelfTest) {
+FaultSetting Slow(int shortest, int longest) {
+    return {kFaultSlow, milliseconds(shortest), milliseconds(longest)};
+}
+
+FaultSetting Drop(std::uint32_t every) {
+    return {kFaultDrop, {}, {}, every};
+}
+
+TEST_F(ModuleRosterTest, FaultsCombineAndShowAsTheyWereSet) {
     roster.Add("A", false);
     struct Step {
-        std::string_view fault;
-        std::optional<milliseconds> delay;
+        FaultSetting fault;
         const char* shown;
     };
     const Step steps[] = {
-        {kFaultSlow, milliseconds(200), "slow-200ms"},
-        {kFaultSelfTestFail, std::nullopt, "slow-200ms+selftest-fail"},
-        {kFaultNoAnswer, std::nullopt, "no-answer+selftest-fail"},
-        {kFaultSelfTestPass, std::nullopt, "no-answer"},
-        {kFaultSelfTestFail, std::nullopt, "no-answer+selftest-fail"},
-        {kFaultNone, std::nullopt, "none"},
+        {Slow(200, 200), "slow 200"},
+        {{kFaultSelfTestFail}, "slow 200 + selftest-fail"},
+        {Slow(200, 450), "slow 200-450 + selftest-fail"},
+        {Drop(5), "slow 200-450 + drop 5 + selftest-fail"},
+        {Drop(1), "slow 200-450 + drop 1 + selftest-fail"},
+        {{kFaultNoAnswer}, "no-answer + selftest-fail"},
+        {{kFaultSelfTestPass}, "no-answer"},
+        {Drop(3), "drop 3"},
+        {Slow(0, 60000), "slow 0-60000 + drop 3"},
+        {{kFaultNone}, "none"},
     };
     for (const auto& step : steps) {
-        EXPECT_EQ(roster.SetFault("A", step.fault, step.delay), std::nullopt);
-        EXPECT_EQ(FaultOf("A"), step.shown) << step.fault;
+        EXPECT_EQ(roster.SetFault("A", step.fault), std::nullopt);
+        EXPECT_EQ(FaultOf("A"), step.shown) << step.shown;
     }
+}
+
+// What the roster shows is what the module does: a drop set beside a slow answer goes on
+// counting while other faults come and go, and none gives prompt answers again.
+TEST_F(ModuleRosterTest, CombinedFaultsActOnTheModule) {
+    roster.Add("A", false);
+    auto device = host.Open(host.EnumerateInterfaces().at(1), hid::OpenMode::ReadWrite);
+    std::vector<std::uint8_t> answer(kSpecialModeInputLength);
+    constexpr long kLost = -1;
+    // Per request, how many milliseconds its answer took.
+    const auto exchange = [&](int requests) {
+        std::vector<long> delays;
+        for (int i = 0; i < requests; ++i) {
+            const auto start = clock.Now();
+            device->Write(std::vector<std::uint8_t>{0x00, 0x82, 0x80});
+            const bool answered =
+                device->Read(answer, milliseconds(300)).status == hid::ReadStatus::Ok;
+            delays.push_back(answered ? static_cast<long>((clock.Now() - start) / milliseconds(1))
+                                      : kLost);
+            clock.Advance(milliseconds(300));
+        }
+        return delays;
+    };
+    roster.SetFault("A", Drop(2));
+    roster.SetFault("A", Slow(40, 40));
+    EXPECT_EQ(exchange(3), (std::vector<long>{40, kLost, 40}));
+    roster.SetFault("A", {kFaultSelfTestFail});
+    EXPECT_EQ(exchange(2), (std::vector<long>{kLost, 40})) << "the drop goes on counting";
+    roster.SetFault("A", {kFaultNone});
+    EXPECT_EQ(exchange(2), (std::vector<long>{0, 0}));
 }
 
 }  // namespace

@@ -54,14 +54,17 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
 
-    // The axes as the data registers give them, in counts.
+    // The axes as the data registers give them, in counts: each axis's low register first,
+    // which holds its high register at the same sample.
     std::array<int, 3> MeasuredAxes() {
         std::array<int, 3> axes{};
         for (std::size_t axis = 0; axis < axes.size(); ++axis) {
             const auto low = static_cast<std::uint8_t>(kFirstDataRegister + 2 * axis);
-            const auto high = static_cast<std::uint8_t>(low + 1);
-            const int bits = (ReadRegister(module, kRegwrightExchange, high) << 2) |
-                             (ReadRegister(module, kRegwrightExchange, low) >> 6);
+            const int lowBits = ReadRegister(module, kRegwrightExchange, low) >> 6;
+            const int bits =
+                (ReadRegister(module, kRegwrightExchange, static_cast<std::uint8_t>(low + 1))
+                 << 2) |
+                lowBits;
             axes[axis] = bits >= 0x200 ? bits - 0x400 : bits;
         }
         return axes;
@@ -226,12 +229,19 @@ TEST_F(ServedModulesTest, AddedModuleIsNoticedAndListed) {
     EXPECT_EQ(host->EnumerateInterfaces().size(), 4u);
 
     ExpectTool({"unplug", kFirstSerial});
-    ExpectTool({"fault", "TX000002", "slow", "200"});
+    ExpectTool({"fault", "TX000002", "slow", "200-450"});
+    ExpectTool({"fault", "TX000002", "drop", "5"});
     ExpectTool({"fault", "TX000002", "selftest-fail"});
-    const auto listed = RunTool({"list"});
-    EXPECT_EQ(listed.out,
-              "TX000001 Tiltrix unplugged 0.000 0.000 1.000 none\n"
-              "TX000002 Pointrix plugged 0.000 0.000 1.000 slow-200ms+selftest-fail\n");
+    ExpectTool({"fault", kFirstSerial, "slow", "200"});
+    const std::string faults[] = {"slow 200\n", "slow 200-450 + drop 5 + selftest-fail\n"};
+    EXPECT_EQ(RunTool({"list"}).out, "TX000001 Tiltrix unplugged 0.000 0.000 1.000 " + faults[0] +
+                                         "TX000002 Pointrix plugged 0.000 0.000 1.000 " +
+                                         faults[1]);
+    ExpectTool({"plug", kFirstSerial});
+    ExpectTool({"gravity", "TX000002", "1", "0", "0"});
+    EXPECT_EQ(RunTool({"list"}).out, "TX000001 Tiltrix plugged 0.000 0.000 1.000 " + faults[0] +
+                                         "TX000002 Pointrix plugged 1.000 0.000 0.000 " + faults[1])
+        << "faults stay through other commands";
 }
 
 struct OrientationCase {
@@ -248,9 +258,8 @@ TEST_P(Orientation, CommandsShapeWhatTheModuleMeasures) {
     ASSERT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
     ExpectTool(GetParam().command);
     const auto axes = MeasuredAxes();
-    // The module's noise is a count either way, and an axis's high and low register come
-    // from two samples, which can put the composed value 4 counts off.
-    constexpr int kTolerance = 5;
+    // The module's noise is a count either way; the low and high register are of one sample.
+    constexpr int kTolerance = 1;
     for (std::size_t axis = 0; axis < axes.size(); ++axis) {
         EXPECT_NEAR(axes[axis], GetParam().counts[axis], kTolerance) << "axis " << axis;
     }
@@ -281,7 +290,18 @@ TEST_F(ServedModulesTest, FaultsFromTheCommandLine) {
     ASSERT_EQ(special.Read(buffer, milliseconds(5000)).status, hid::ReadStatus::Ok);
     EXPECT_EQ(buffer[kValueByte], 0x02) << "the answer came late, not never";
 
+    // Under a fresh drop 2 the second write's answer never comes; the write is still done.
+    ExpectTool({"fault", kFirstSerial, "drop", "2"});
+    EXPECT_TRUE(WriteRegister(module, kCalibrationExchange, 0x0B, 0x11));
+    EXPECT_FALSE(WriteRegister(module, kCalibrationExchange, 0x0B, 0x22));
+    ExpectTool({"fault", kFirstSerial, "slow", "300-400"});
+    ASSERT_TRUE(special.Write(ReadRequest(0x00)));
+    EXPECT_EQ(special.Read(buffer, milliseconds(20)).status, hid::ReadStatus::TimedOut);
+    ASSERT_EQ(special.Read(buffer, milliseconds(5000)).status, hid::ReadStatus::Ok);
+    EXPECT_EQ(buffer[kValueByte], 0x02) << "under slow and drop, the third answer comes late";
+
     ExpectTool({"fault", kFirstSerial, "none"});
+    EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x0B), 0x22);
     const auto selfTest = [this] {
         WriteRegister(module, kRegwrightExchange, kControlRegister, kControlSelfTest0);
         return ReadRegister(module, kRegwrightExchange, 0x09) & 0x80;
@@ -365,6 +385,13 @@ TEST_F(ServedModulesTest, CommandLineMistakesAndRefusalsFailWithAReason) {
         {{"fault", kFirstSerial, "no answer"}, 2, "unknown fault \"no answer\": none, no-answer"},
         {{"fault", kFirstSerial, "slow", "abc"}, 2, "\"abc\" is no answer delay: 0 to 60000"},
         {{"fault", kFirstSerial, "slow", "60001"}, 2, "is no answer delay"},
+        {{"fault", kFirstSerial, "slow", "450-200"}, 2, "MIN must not exceed MAX"},
+        {{"fault", kFirstSerial, "slow", "-5"}, 2, "\"-5\" is no answer delay"},
+        {{"fault", kFirstSerial, "drop"}, 2, "drop takes how often an answer is lost"},
+        {{"fault", kFirstSerial, "drop", "0"}, 2, "\"0\" is no drop interval: N from 1"},
+        {{"fault", kFirstSerial, "drop", "1000001"}, 2, "is no drop interval"},
+        {{"fault", kFirstSerial, "none", "5"}, 2, "only slow and drop take"},
+        {{"fault", "NOPE", "drop", "5"}, 1, "no module with serial number NOPE"},
         {{"plug", std::string(16350, 'S')}, 2, "at most 31 characters; this one has 16350"},
         {{"start", "--serial", std::string(32, 'S')}, 2, "at most 31 characters"},
         {{"tilt", kFirstSerial, "0", "6e307"}, 2, "\"6e307\" is no tilt angle: -360 to 360"},

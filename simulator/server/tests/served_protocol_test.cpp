@@ -196,9 +196,10 @@ TEST(ReadOutcomes, RoundTripEveryStatus) {
 TEST(ModuleSummaries, RoundTripAndRejectBrokenGroups) {
     const std::vector<ModuleSummary> modules = {
         {"TX000001", "tiltrix", true, 0.0, 0.5, 0.866, "none"},
-        {"PX1", "pointrix", false, -1.0, 0.0, 0.0, "slow-200ms+selftest-fail"},
+        {"PX1", "pointrix", false, -1.0, 0.0, 0.0, "slow 200-450 + drop 5 + selftest-fail"},
     };
     EXPECT_EQ(DecodeSummaries(EncodeSummaries(modules)), modules);
+    EXPECT_EQ(EncodeSummaries(modules).back(), "slow%20200-450%20+%20drop%205%20+%20selftest-fail");
     EXPECT_EQ(DecodeSummaries(std::vector<std::string>{}), std::vector<ModuleSummary>{});
 
     auto tokens = EncodeSummaries(modules);
@@ -210,6 +211,32 @@ TEST(ModuleSummaries, RoundTripAndRejectBrokenGroups) {
     tokens = EncodeSummaries(modules);
     tokens[3] = "nan";
     EXPECT_FALSE(DecodeSummaries(tokens));
+    tokens = EncodeSummaries(modules);
+    tokens[6] = "slow%2";
+    EXPECT_FALSE(DecodeSummaries(tokens));
+}
+
+TEST(Texts, TravelAsOneTokenWithTheirSpaces) {
+    struct Case {
+        std::string text;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"none", "none"},
+        {"slow 200-450 + drop 5", "slow%20200-450%20+%20drop%205"},
+        {"100% sure", "100%25%20sure"},
+        {" %20 ", "%20%2520%20"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeText(c.text), c.token);
+        EXPECT_TRUE(IsToken(c.token)) << c.token;
+        EXPECT_EQ(DecodeText(c.token), c.text);
+    }
+    EXPECT_EQ(EncodeText("tab\there"), "tab?here");
+    EXPECT_EQ(DecodeText("%41%7e%7E"), "A~~") << "any printable character may be escaped";
+    for (const char* bad : {"%", "%2", "a%g0", "%0a", "%7f", "%ff", "%%20"}) {
+        EXPECT_FALSE(DecodeText(bad)) << bad;
+    }
 }
 
 }  // namespace
