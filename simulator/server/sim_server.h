@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -22,7 +23,13 @@ namespace tiltrix::sim {
 // served::SocketPath(), a thread for each connection.
 class SimServer {
 public:
+    // Starts a connection's thread. It throws std::system_error, as std::thread does, when
+    // the system has no thread to give.
+    using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+
     SimServer();
+    // With threads from `startThread`, which a test makes fail.
+    explicit SimServer(ThreadStarter startThread);
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -50,6 +57,7 @@ private:
     void JoinFinished();
     void JoinAll();
 
+    ThreadStarter startThread_;
     SystemClock clock_;
     SimulatedHidHost host_{clock_};
     ModuleRoster roster_{host_};

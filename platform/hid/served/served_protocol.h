@@ -35,7 +35,8 @@
 //   GRAVITY <seq> <serial> <x> <y> <z>, BIAS <seq> <serial> <x> <y> <z>   (in g)
 //   FAULT <seq> <serial> none|no-answer|slow <ms>|selftest-fail|selftest-pass
 //   STOP <seq>                        answered once the socket is gone
-// A peer that sends anything else than such lines is hung up on.
+// A peer that sends anything else than such lines is hung up on, and so is one that asks
+// on while more of its answers wait unread than the server holds for a connection.
 
 #include <cstddef>
 #include <cstdint>
