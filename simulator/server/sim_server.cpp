@@ -40,7 +40,8 @@ SimServer::~SimServer() {
 
 std::optional<std::string> SimServer::Start() {
     std::string refusal;
-    socket_ = ServerSocket::Open(served::ServedSocketLocation(), refusal);
+    location_ = served::ServedSocketLocation();
+    socket_ = ServerSocket::Open(location_, refusal);
     if (!socket_) return refusal;
     return std::nullopt;
 }

@@ -41,6 +41,8 @@ public:
     // socket's directory is not fit.
     std::optional<std::string> Start();
     const std::filesystem::path& SocketFile() const { return socket_->Path(); }
+    // Where Start put the socket, and why there when it is not the usual place.
+    const served::SocketLocation& Location() const { return location_; }
 
     // Serves until a stop is requested; then removes the socket and ends every connection.
     void Run();
@@ -63,6 +65,7 @@ private:
     ModuleRoster roster_{host_};
     WatcherRegistry watchers_;
     StopSignal stop_;
+    served::SocketLocation location_;
     std::unique_ptr<ServerSocket> socket_;
     // Rung by each connection thread as it ends, so it is joined soon after.
     hid::UniqueFd finishedWorkers_;
