@@ -17,7 +17,7 @@ namespace tiltrix::sim {
 PeerChannel::PeerChannel(hid::UniqueFd socket) : socket_(std::move(socket)) {
     const int flags = ::fcntl(socket_.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(socket_.Get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-        End(State::SendFailed);
+        End(State::SocketFailed);
     }
 }
 
@@ -107,7 +107,7 @@ void PeerChannel::SendPending() {
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
         } else {
-            End(State::SendFailed);
+            End(State::SocketFailed);
             return;
         }
     }

@@ -17,11 +17,11 @@ class PeerChannel {
 public:
     enum class State {
         Open,
-        PeerLeft,    // hung up, or shut its sending side, with no whole request left
-        Broken,      // sent something other than protocol lines
-        Overrun,     // asked on while its answers piled up unread
-        Stalled,     // took nothing of its answers for kServerSendLimit
-        SendFailed,  // the socket refused the answers
+        PeerLeft,      // hung up, or shut its sending side, with no whole request left
+        Broken,        // sent something other than protocol lines
+        Overrun,       // asked on while its answers piled up unread
+        Stalled,       // took nothing of its answers for kServerSendLimit
+        SocketFailed,  // the socket refused the answers, or to be made non-blocking
     };
 
     explicit PeerChannel(hid::UniqueFd socket);

@@ -35,8 +35,7 @@
 //   GRAVITY <seq> <serial> <x> <y> <z>, BIAS <seq> <serial> <x> <y> <z>   (in g)
 //   FAULT <seq> <serial> none|no-answer|slow <ms>|selftest-fail|selftest-pass
 //   STOP <seq>                        answered once the socket is gone
-// A peer that sends anything else than such lines is hung up on, and so is one that asks
-// on while more of its answers wait unread than the server holds for a connection.
+// A peer that sends anything else than such lines is hung up on.
 
 #include <cstddef>
 #include <cstdint>
