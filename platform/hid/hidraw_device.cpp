@@ -84,10 +84,16 @@ std::unique_ptr<HidDevice> InvalidDevice() {
                                           nullptr);
 }
 
+bool SameIds(const std::optional<HidAttributes>& a, const std::optional<HidAttributes>& b) {
+    return a && b && a->vendorId == b->vendorId && a->productId == b->productId;
+}
+
 }  // namespace
 
 std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot,
-                                            const InterfacePath& path, OpenMode mode) {
+                                            const InterfacePath& path, OpenMode mode,
+                                            std::optional<HidAttributes> described,
+                                            const NodeIdentityReader& identify) {
     const std::filesystem::path nodePath(path);
     std::string nodeName = nodePath.filename().string();
     auto facts = ReadInterfaceFacts(sysRoot, nodeName);
@@ -102,8 +108,17 @@ std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot
     if (!facts->layout) {
         return InvalidDevice();
     }
-    auto channel = std::make_unique<ReportChannel>(
-        UniqueFd(::open(nodePath.c_str(), kNodeOpenFlags)), *facts->layout);
+    // The node number may have gone to another device since discovery looked, or since
+    // sysfs was read just now; only the open node can tell which device it really is.
+    const auto expected = described ? described : facts->attributes;
+    if (!SameIds(expected, facts->attributes)) {
+        return InvalidDevice();
+    }
+    UniqueFd node(::open(nodePath.c_str(), kNodeOpenFlags));
+    if (!node.IsOpen() || !SameIds(identify(node.Get()), expected)) {
+        return InvalidDevice();
+    }
+    auto channel = std::make_unique<ReportChannel>(std::move(node), *facts->layout);
     if (!channel->IsOpen()) {
         return InvalidDevice();
     }

@@ -2,14 +2,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/hid/hid_host.h"
+#include "platform/hid/node_identity.h"
 
 namespace tiltrix::hid {
 
 // Opens the hidraw node at `path` (a node under the dev root); its facts come from the
-// node's sysfs entry under `sysRoot`, found by the node's name.
+// node's sysfs entry under `sysRoot`, found by the node's name. A node opened for
+// transfers must answer `identify` with the ids discovery `described` (when it described
+// the node at all) and sysfs gives now; a node whose number another device took
+// meanwhile gives an invalid handle, so nothing is ever written to it.
 std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot,
-                                            const InterfacePath& path, OpenMode mode);
+                                            const InterfacePath& path, OpenMode mode,
+                                            std::optional<HidAttributes> described,
+                                            const NodeIdentityReader& identify);
 
 }  // namespace tiltrix::hid

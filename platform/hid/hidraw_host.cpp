@@ -10,26 +10,41 @@
 namespace tiltrix::hid {
 
 HidrawHost::HidrawHost(std::filesystem::path sysRoot, std::filesystem::path devRoot,
-                       std::filesystem::path runRoot)
+                       std::filesystem::path runRoot, NodeIdentityReader identify)
     : sysRoot_(std::move(sysRoot)),
       devRoot_(std::move(devRoot)),
+      identify_(std::move(identify)),
       changeMonitor_(MakeDeviceChangeMonitor(devRoot_, runRoot)) {}
 
 HidrawHost::~HidrawHost() = default;
 
 std::vector<InterfacePath> HidrawHost::EnumerateInterfaces() {
     std::vector<InterfacePath> paths;
+    std::map<InterfacePath, HidAttributes> described;
     for (const HidrawNode& node : ListHidrawNodes(sysRoot_)) {
-        if (!ReadInterfaceFacts(sysRoot_, node.name)) {
+        const auto facts = ReadInterfaceFacts(sysRoot_, node.name);
+        if (!facts) {
             continue;  // gone meanwhile, or refused
         }
         paths.push_back((devRoot_ / node.name).string());
+        if (facts->attributes) {
+            described.emplace(paths.back(), *facts->attributes);
+        }
     }
+    std::lock_guard lock(describedMutex_);
+    described_ = std::move(described);
     return paths;
 }
 
 std::unique_ptr<HidDevice> HidrawHost::Open(const InterfacePath& path, OpenMode mode) {
-    return OpenHidrawDevice(sysRoot_, path, mode);
+    std::optional<HidAttributes> described;
+    {
+        std::lock_guard lock(describedMutex_);
+        if (const auto found = described_.find(path); found != described_.end()) {
+            described = found->second;
+        }
+    }
+    return OpenHidrawDevice(sysRoot_, path, mode, described, identify_);
 }
 
 void HidrawHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {

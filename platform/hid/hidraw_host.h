@@ -1,21 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/hid/hid_host.h"
+#include "platform/hid/node_identity.h"
 
 namespace tiltrix::hid {
 
 class DeviceChangeMonitor;
 
 // The HID host on Linux: facts from sysfs, reports through the hidraw nodes. The roots
-// are parameters so that tests can point the backend at a tree of their own.
+// and the way an open node is asked who it is are parameters, so that tests can point the
+// backend at a tree of their own.
 class HidrawHost final : public HidHost {
 public:
     explicit HidrawHost(std::filesystem::path sysRoot = "/sys",
                         std::filesystem::path devRoot = "/dev",
-                        std::filesystem::path runRoot = "/run");
+                        std::filesystem::path runRoot = "/run",
+                        NodeIdentityReader identify = ReadHidrawIdentity);
     ~HidrawHost() override;
 
     std::vector<InterfacePath> EnumerateInterfaces() override;
@@ -28,6 +33,10 @@ public:
 private:
     std::filesystem::path sysRoot_;
     std::filesystem::path devRoot_;
+    NodeIdentityReader identify_;
+    // The ids the last scan found at each path, which a node opened there must still have.
+    std::mutex describedMutex_;
+    std::map<InterfacePath, HidAttributes> described_;
     std::unique_ptr<DeviceChangeMonitor> changeMonitor_;
     DeviceChangeCallback changeCallback_;
 };

@@ -4,12 +4,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
 
-#include "platform/hid/served/line_socket.h"
-#include "platform/hid/served/served_limits.h"
+#include "platform/hid/served/deadline.h"
+#include "platform/hid/served/served_protocol.h"
+#include "simulator/server/connection_limits.h"
 #include "simulator/server/control_commands.h"
 #include "simulator/server/hid_session.h"
 
@@ -21,7 +23,7 @@ using served::Line;
 class ServerConnection {
 public:
     ServerConnection(hid::UniqueFd socket, ServerServices& services)
-        : socket_(std::move(socket)),
+        : channel_(std::move(socket)),
           services_(services),
           session_(services.host),
           control_(services.roster, services.stop) {}
@@ -30,43 +32,68 @@ public:
         if (notices_.IsOpen()) services_.watchers.Unregister(notices_.Get());
     }
 
-    void Serve() {
+    ConnectionRecord Serve() {
         for (;;) {
-            std::array<pollfd, 3> watched{{{socket_.Descriptor(), POLLIN, 0},
+            std::array<pollfd, 3> watched{{{channel_.Descriptor(), channel_.WantedEvents(), 0},
                                            {services_.stop.Descriptor(), POLLIN, 0},
                                            {notices_.Get(), POLLIN, 0}}};
             const nfds_t count = notices_.IsOpen() ? 3 : 2;
-            const int ready = ::poll(watched.data(), count, session_.PollTimeout());
-            if (ready < 0 && errno != EINTR) return;
-            if (watched[1].revents != 0) return;
+            const int ready = ::poll(watched.data(), count, PollTimeout());
+            if (ready < 0 && errno != EINTR) return Record(false);
+            if (ready < 0) continue;
+            if (watched[1].revents != 0) return Record(true);
 
+            channel_.Serve(watched[0].revents);
+            TakeRequests();
+            if (count == 3 && watched[2].revents != 0) SendNotices();
             std::vector<Line> answers;
-            if (watched[0].revents != 0 && !TakeRequests(answers)) return;
-            if (count == 3 && watched[2].revents != 0) AddNotices(answers);
             session_.Progress(answers);
-            for (const Line& answer : answers) {
-                if (!socket_.Send(answer, served::DeadlineAfter(served::kServerSendLimit))) return;
-            }
+            SendAll(answers);
+            channel_.CheckStall();
+            if (channel_.Ended()) return Record(false);
         }
     }
 
 private:
-    bool TakeRequests(std::vector<Line>& answers) {
-        std::vector<Line> requests;
-        const bool open = socket_.ReceiveAvailable(requests);
-        for (const Line& request : requests) {
-            if (HidSession::Handles(request.verb)) {
-                session_.Handle(request, answers);
-            } else if (ControlCommands::Handles(request.verb)) {
-                answers.push_back(control_.Handle(request));
-            } else if (request.verb == served::verb::kWatch && request.arguments.empty()) {
-                answers.push_back(Watch(request));
-            } else {
-                answers.push_back(served::ErrorLine(request.sequence, "unknown request"));
-            }
+    int PollTimeout() const {
+        // Requests already taken in are worked through without waiting, a batch a wake.
+        if (channel_.MayHaveRequest()) return 0;
+        int timeout = session_.PollTimeout();
+        if (const auto moveBy = channel_.SendDeadline()) {
+            const int left = served::PollTimeoutUntil(*moveBy);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
         }
-        // Answers to what came before a hang-up are not wanted by anyone.
-        return open;
+        return timeout;
+    }
+
+    ConnectionRecord Record(bool serverStopped) const {
+        return {serverStopped, channel_.Status(), channel_.MostBuffered()};
+    }
+
+    void TakeRequests() {
+        for (std::size_t taken = 0; taken < kRequestsPerWake; ++taken) {
+            const auto request = channel_.NextRequest();
+            if (!request) return;
+            std::vector<Line> answers;
+            Answer(*request, answers);
+            SendAll(answers);
+        }
+    }
+
+    void Answer(const Line& request, std::vector<Line>& answers) {
+        if (HidSession::Handles(request.verb)) {
+            session_.Handle(request, answers);
+        } else if (ControlCommands::Handles(request.verb)) {
+            answers.push_back(control_.Handle(request));
+        } else if (request.verb == served::verb::kWatch && request.arguments.empty()) {
+            answers.push_back(Watch(request));
+        } else {
+            answers.push_back(served::ErrorLine(request.sequence, "unknown request"));
+        }
+    }
+
+    void SendAll(const std::vector<Line>& answers) {
+        for (const Line& answer : answers) channel_.Send(answer);
     }
 
     Line Watch(const Line& request) {
@@ -78,12 +105,12 @@ private:
         return served::OkLine(request.sequence, {InterfaceCount()});
     }
 
-    void AddNotices(std::vector<Line>& answers) {
+    void SendNotices() {
         std::uint64_t pending = 0;
         if (::read(notices_.Get(), &pending, sizeof pending) != sizeof pending) return;
         // One notice per plug or unplug, each with the count as it is now.
-        for (std::uint64_t i = 0; i < pending; ++i) {
-            answers.push_back({std::string(served::verb::kChanged), 0, {InterfaceCount()}});
+        for (std::uint64_t i = 0; i < pending && !channel_.Ended(); ++i) {
+            channel_.Send({std::string(served::verb::kChanged), 0, {InterfaceCount()}});
         }
     }
 
@@ -91,7 +118,7 @@ private:
         return served::EncodeNumber(services_.host.EnumerateInterfaces().size());
     }
 
-    served::LineSocket socket_;
+    PeerChannel channel_;
     ServerServices& services_;
     HidSession session_;
     ControlCommands control_;
@@ -100,8 +127,8 @@ private:
 
 }  // namespace
 
-void ServeConnection(hid::UniqueFd socket, ServerServices& services) {
-    ServerConnection(std::move(socket), services).Serve();
+ConnectionRecord ServeConnection(hid::UniqueFd socket, ServerServices& services) {
+    return ServerConnection(std::move(socket), services).Serve();
 }
 
 }  // namespace tiltrix::sim

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/hid/hid_host.h"
 #include "platform/hid/unique_fd.h"
 #include "simulator/server/module_roster.h"
+#include "simulator/server/peer_channel.h"
 #include "simulator/server/stop_signal.h"
 #include "simulator/server/watcher_registry.h"
 
@@ -16,8 +19,16 @@ struct ServerServices {
     StopSignal& stop;
 };
 
-// Serves one accepted connection until the peer leaves or breaks the protocol, a line
-// cannot be delivered in time, or the server stops.
-void ServeConnection(hid::UniqueFd socket, ServerServices& services);
+// How a connection ended and the most it held at once, for whoever watches the server's
+// health; the server itself needs neither.
+struct ConnectionRecord {
+    bool serverStopped = false;  // else `channel` tells why it ended
+    PeerChannel::State channel = PeerChannel::State::Open;
+    std::size_t mostBuffered = 0;
+};
+
+// Serves one accepted connection until the peer leaves or breaks the protocol, its
+// answers pile up unread or cannot be delivered in time, or the server stops.
+ConnectionRecord ServeConnection(hid::UniqueFd socket, ServerServices& services);
 
 }  // namespace tiltrix::sim

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <system_error>
 
 #include "platform/hid/served/peer_credentials.h"
 #include "platform/hid/served/socket_location.h"
@@ -20,7 +21,12 @@ constexpr std::size_t kMaxConnections = 256;
 
 }  // namespace
 
-SimServer::SimServer() : finishedWorkers_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+SimServer::SimServer()
+    : SimServer([](std::function<void()> work) { return std::thread(std::move(work)); }) {}
+
+SimServer::SimServer(ThreadStarter startThread)
+    : startThread_(std::move(startThread)),
+      finishedWorkers_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     // A server runs for days: a record of every transfer would only grow.
     host_.SetWireRecording(false);
     host_.SetDeviceChangeCallback([this] { watchers_.NotifyAll(); });
@@ -34,7 +40,8 @@ SimServer::~SimServer() {
 
 std::optional<std::string> SimServer::Start() {
     std::string refusal;
-    socket_ = ServerSocket::Open(served::ServedSocketLocation(), refusal);
+    location_ = served::ServedSocketLocation();
+    socket_ = ServerSocket::Open(location_, refusal);
     if (!socket_) return refusal;
     return std::nullopt;
 }
@@ -70,14 +77,23 @@ void SimServer::AcceptWaiting() {
         if (!served::IsTrustedPeer(served::PeerUid(connection.Get()), served::OwnUid())) continue;
         if (workers_.size() >= kMaxConnections) continue;
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([this, finished, socket = std::move(connection)]() mutable {
-            ServerServices services{host_, roster_, watchers_, stop_};
-            ServeConnection(std::move(socket), services);
-            finished->store(true);
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written =
-                ::write(finishedWorkers_.Get(), &one, sizeof one);
-        });
+        // Shared, because the work travels as a copyable function.
+        auto socket = std::make_shared<hid::UniqueFd>(std::move(connection));
+        std::thread thread;
+        try {
+            thread = startThread_([this, finished, socket] {
+                ServerServices services{host_, roster_, watchers_, stop_};
+                ServeConnection(std::move(*socket), services);
+                finished->store(true);
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t written =
+                    ::write(finishedWorkers_.Get(), &one, sizeof one);
+            });
+        } catch (const std::system_error&) {
+            // Out of threads: this peer is hung up on (the work and its socket are gone
+            // with the failed start); those already served go on.
+            continue;
+        }
         workers_.push_back({std::move(thread), std::move(finished)});
     }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -22,7 +23,13 @@ namespace tiltrix::sim {
 // served::SocketPath(), a thread for each connection.
 class SimServer {
 public:
+    // Starts a connection's thread. It throws std::system_error, as std::thread does, when
+    // the system has no thread to give.
+    using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+
     SimServer();
+    // With threads from `startThread`, which a test makes fail.
+    explicit SimServer(ThreadStarter startThread);
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -34,6 +41,8 @@ public:
     // socket's directory is not fit.
     std::optional<std::string> Start();
     const std::filesystem::path& SocketFile() const { return socket_->Path(); }
+    // Where Start put the socket, and why there when it is not the usual place.
+    const served::SocketLocation& Location() const { return location_; }
 
     // Serves until a stop is requested; then removes the socket and ends every connection.
     void Run();
@@ -50,11 +59,13 @@ private:
     void JoinFinished();
     void JoinAll();
 
+    ThreadStarter startThread_;
     SystemClock clock_;
     SimulatedHidHost host_{clock_};
     ModuleRoster roster_{host_};
     WatcherRegistry watchers_;
     StopSignal stop_;
+    served::SocketLocation location_;
     std::unique_ptr<ServerSocket> socket_;
     // Rung by each connection thread as it ends, so it is joined soon after.
     hid::UniqueFd finishedWorkers_;

@@ -45,10 +45,12 @@ bool PrintOutput(ControlCommand::Output output, const std::vector<std::string>& 
 }  // namespace
 
 int RunControlCommand(const ControlCommand& command) {
-    const auto socket = served::SocketPath();
-    const auto connection = served::ServedConnection::Open(socket);
+    const auto location = served::ServedSocketLocation();
+    const auto connection = served::ServedConnection::Open(location.socket);
     if (!connection) {
-        Complain("no simulator is running (no server answers at \"" + socket.string() + "\")");
+        if (location.detour) Complain(*location.detour);
+        Complain("no simulator is running (no server answers at \"" + location.socket.string() +
+                 "\")");
         return kExitFailure;
     }
     const Answer answer = connection->Call(command.request.verb, command.request.arguments,

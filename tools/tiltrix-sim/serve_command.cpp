@@ -48,6 +48,11 @@ std::optional<std::string> Prepare(sim::SimServer& server, const ServeOptions& o
     return server.Start();
 }
 
+// Said once, as the server starts: a socket away from its usual place is hard to guess.
+void ReportDetour(const sim::SimServer& server) {
+    if (const auto& detour = server.Location().detour) Complain(*detour);
+}
+
 std::string Announcement(const sim::SimServer& server, const ServeOptions& options) {
     return "serving " + std::to_string(options.modules) + " module(s) at \"" +
            server.SocketFile().string() + "\"";
@@ -59,6 +64,7 @@ int Serve(const ServeOptions& options) {
         Complain(*refusal);
         return kExitFailure;
     }
+    ReportDetour(server);
     std::printf("tiltrix-sim: %s\n", Announcement(server, options).c_str());
     std::fflush(stdout);
     StopOnSignals(server);
@@ -93,6 +99,8 @@ int ServeDetached(const ServeOptions& options, int report) {
         WriteAll(report, *refusal);
         return kExitFailure;
     }
+    // Still on the standard error of whoever started it.
+    ReportDetour(server);
     DetachStandardStreams();
     StopOnSignals(server);
     WriteAll(report, std::string(1, kReady));

@@ -1,11 +1,13 @@
 #include "platform/hid/served/socket_location.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tiltrix::served {
 namespace {
@@ -13,6 +15,8 @@ namespace {
 constexpr mode_t kPrivateDirectoryMode = 0700;
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kOthersBits = 0077;
+constexpr mode_t kOthersWriteBits = 0022;
+constexpr std::size_t kUserRecordBuffer = 16384;
 
 bool IsPrivateDirectoryOfOurs(const char* path) {
     struct stat info {};
@@ -24,21 +28,76 @@ std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
 
+// Why a directory we found (by lstat: a link planted under the expected name must not
+// lead us elsewhere) cannot hold the socket; nothing when it can, once closed to others.
+std::optional<std::string> UnfitDirectory(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+    if (!S_ISDIR(info.st_mode)) return "is not a directory";
+    if (info.st_uid != OwnUid()) return "belongs to another user";
+    return std::nullopt;
+}
+
+// Why the shared name in /tmp is not ours to use; nothing when it is missing (we make it)
+// or ours. One that others may write in may hold what they put there.
+std::optional<std::string> UnfitSharedDirectory(const std::filesystem::path& directory) {
+    struct stat info {};
+    if (::lstat(directory.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::string("cannot be examined: ") + std::strerror(errno);
+    }
+    if (auto unfit = UnfitDirectory(info)) return unfit;
+    if ((info.st_mode & kOthersWriteBits) != 0) return "is open to other users' writing";
+    return std::nullopt;
+}
+
+std::filesystem::path HomeDirectory() {
+    const char* home = std::getenv(kHomeVariable);
+    if (home && home[0] == '/') return home;
+    passwd record{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(kUserRecordBuffer);
+    if (::getpwuid_r(OwnUid(), &record, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+SocketLocation At(const std::filesystem::path& directory) {
+    return {directory, directory / kSocketFileName, std::nullopt};
+}
+
 }  // namespace
 
 uid_t OwnUid() {
     return ::geteuid();
 }
 
-SocketLocation ServedSocketLocation() {
-    const char* runtime = std::getenv(kRuntimeDirectoryVariable);
-    std::filesystem::path directory;
-    if (runtime && runtime[0] == '/' && IsPrivateDirectoryOfOurs(runtime)) {
-        directory = std::filesystem::path(runtime) / kSocketDirectoryName;
-    } else {
-        directory = kFallbackDirectoryPrefix + std::to_string(OwnUid());
+LocationInputs EnvironmentLocationInputs() {
+    LocationInputs inputs;
+    if (const char* runtime = std::getenv(kRuntimeDirectoryVariable)) {
+        inputs.runtimeDirectory = runtime;
     }
-    return {directory, directory / kSocketFileName};
+    inputs.sharedFallback = kFallbackDirectoryPrefix + std::to_string(OwnUid());
+    inputs.home = HomeDirectory();
+    return inputs;
+}
+
+SocketLocation ChooseSocketLocation(const LocationInputs& inputs) {
+    const auto& runtime = inputs.runtimeDirectory;
+    if (runtime && runtime->starts_with('/') && IsPrivateDirectoryOfOurs(runtime->c_str())) {
+        return At(std::filesystem::path(*runtime) / kSocketDirectoryName);
+    }
+    const auto unfit = UnfitSharedDirectory(inputs.sharedFallback);
+    if (!unfit || !inputs.home.is_absolute()) return At(inputs.sharedFallback);
+    SocketLocation location = At(inputs.home / kPrivateFallbackDirectory);
+    location.detour = Quoted(inputs.sharedFallback) + " " + *unfit + "; using " +
+                      Quoted(location.directory) + " instead";
+    return location;
+}
+
+SocketLocation ServedSocketLocation() {
+    return ChooseSocketLocation(EnvironmentLocationInputs());
 }
 
 std::filesystem::path SocketPath() {
@@ -46,22 +105,21 @@ std::filesystem::path SocketPath() {
 }
 
 std::optional<std::string> PrepareSocketDirectory(const std::filesystem::path& directory) {
-    if (::mkdir(directory.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+    int made = ::mkdir(directory.c_str(), kPrivateDirectoryMode);
+    // The private fallback's parent (the user's cache directory) may not be there yet.
+    if (made != 0 && errno == ENOENT &&
+        (::mkdir(directory.parent_path().c_str(), kPrivateDirectoryMode) == 0 || errno == EEXIST)) {
+        made = ::mkdir(directory.c_str(), kPrivateDirectoryMode);
+    }
+    if (made != 0 && errno != EEXIST) {
         return "cannot create " + Quoted(directory) + ": " + std::strerror(errno);
     }
-    // lstat: a link planted under the expected name must not lead us elsewhere.
     struct stat info {};
     if (::lstat(directory.c_str(), &info) != 0) {
         return "cannot examine " + Quoted(directory) + ": " + std::strerror(errno);
     }
-    if (S_ISLNK(info.st_mode)) {
-        return Quoted(directory) + " is a symbolic link; refusing to use it";
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return Quoted(directory) + " is not a directory; refusing to use it";
-    }
-    if (info.st_uid != OwnUid()) {
-        return Quoted(directory) + " belongs to another user; refusing to use it";
+    if (const auto unfit = UnfitDirectory(info)) {
+        return Quoted(directory) + " " + *unfit + "; refusing to use it";
     }
     if ((info.st_mode & kOthersBits) != 0 &&
         ::chmod(directory.c_str(), kPrivateDirectoryMode) != 0) {

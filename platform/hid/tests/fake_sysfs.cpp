@@ -1,6 +1,7 @@
 #include "platform/hid/tests/fake_sysfs.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -92,6 +93,7 @@ std::string FakeSysfs::AddInterface(const FakeHidInterface& interface) {
     fs::create_directory_symlink(fs::relative(classDevice, sysRoot_ / kHidrawClassDir),
                                  sysRoot_ / kHidrawClassDir / nodeName);
     WriteFile(NodePath(interface.hidrawNumber), "");
+    identities_[interface.hidrawNumber] = HidAttributes{interface.vendorId, interface.productId};
     return NodePath(interface.hidrawNumber).string();
 }
 
@@ -120,6 +122,27 @@ void FakeSysfs::RemoveUsbDeviceNode(int bus, int device) {
 void FakeSysfs::MarkUdevRunning() {
     fs::create_directories(runRoot_ / "udev");
     WriteFile(runRoot_ / "udev/control", "");
+}
+
+void FakeSysfs::SetNodeIdentity(int hidrawNumber, std::optional<HidAttributes> identity) {
+    identities_[hidrawNumber] = identity;
+}
+
+NodeIdentityReader FakeSysfs::NodeIdentity() const {
+    return [this](int node) -> std::optional<HidAttributes> {
+        struct stat opened {};
+        if (::fstat(node, &opened) != 0) {
+            return std::nullopt;
+        }
+        for (const auto& [number, identity] : identities_) {
+            struct stat named {};
+            if (::stat(NodePath(number).c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                named.st_ino == opened.st_ino) {
+                return identity;
+            }
+        }
+        return std::nullopt;
+    };
 }
 
 fs::path FakeSysfs::NodePath(int hidrawNumber) const {

@@ -2,8 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/hid/hid_host.h"
+#include "platform/hid/node_identity.h"
 
 namespace tiltrix::hid::test_support {
 
@@ -33,7 +38,8 @@ public:
     const std::filesystem::path& DevRoot() const { return devRoot_; }
     const std::filesystem::path& RunRoot() const { return runRoot_; }
 
-    // Returns the path of the interface's device node (an empty file until relinked).
+    // Returns the path of the interface's device node (an empty file until relinked),
+    // which answers with the interface's ids when asked who it is.
     std::string AddInterface(const FakeHidInterface& interface);
     // Takes away the node's sysfs class entry, as an unplug does.
     void RemoveSysfsEntry(int hidrawNumber);
@@ -46,6 +52,14 @@ public:
     // Makes the tree look as if udevd ran.
     void MarkUdevRunning();
 
+    // What the device behind the node says it is from now on, whatever sysfs says;
+    // nothing for a node that does not answer.
+    void SetNodeIdentity(int hidrawNumber, std::optional<HidAttributes> identity);
+    // Asks in the kernel's place: an open node answers with its identity, found by the
+    // file it is (a relinked node included). For the backend's identity parameter; it
+    // must not outlive the tree.
+    NodeIdentityReader NodeIdentity() const;
+
     std::filesystem::path NodePath(int hidrawNumber) const;
 
 private:
@@ -53,6 +67,7 @@ private:
     std::filesystem::path sysRoot_;
     std::filesystem::path devRoot_;
     std::filesystem::path runRoot_;
+    std::map<int, std::optional<HidAttributes>> identities_;
 };
 
 }  // namespace tiltrix::hid::test_support

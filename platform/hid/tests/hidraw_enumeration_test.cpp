@@ -47,7 +47,7 @@ protected:
     std::string Node(int hidrawNumber) const { return tree_.NodePath(hidrawNumber).string(); }
 
     test_support::FakeSysfs tree_;
-    HidrawHost host_{tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot()};
+    HidrawHost host_{tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot(), tree_.NodeIdentity()};
 };
 
 // USB paths compare as text ("1-10" before "1-2"), interface numbers as numbers.
@@ -135,7 +135,7 @@ TEST_P(ClaimedReportLengths, BeyondTheLargestReportAreRefused) {
     test_support::FakeSysfs tree;
     const std::string node =
         tree.AddInterface({"1-1", 1, 1, kVendor, kProduct, "TX-0001", GetParam().descriptor});
-    HidrawHost host(tree.SysRoot(), tree.DevRoot(), tree.RunRoot());
+    HidrawHost host(tree.SysRoot(), tree.DevRoot(), tree.RunRoot(), tree.NodeIdentity());
     const std::vector<std::string> listed =
         GetParam().served ? std::vector<std::string>{node} : std::vector<std::string>{};
     EXPECT_EQ(host.EnumerateInterfaces(), listed);

@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<HidDevice> OpenOverPty(const Bytes& reportDescriptor) {
         const std::string path = tree_.AddInterface(ModuleInterface(kNodeNumber, reportDescriptor));
         tree_.LinkDeviceNode(kNodeNumber, pty_.SlavePath());
-        HidrawHost host(tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot());
+        HidrawHost host(tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot(), tree_.NodeIdentity());
         return host.Open(path, OpenMode::ReadWrite);
     }
 
@@ -151,6 +151,59 @@ TEST_F(HidrawTransferTest, HangupFailsReadAndWrite) {
     EXPECT_EQ(device->Read(buffer, kReportAlreadySent).status, ReadStatus::Failed);
     EXPECT_FALSE(device->Write(Bytes{0, 1}));
 }
+
+struct IdentityCase {
+    const char* name;
+    // What becomes of the node's number between the scan and the open.
+    void (*meanwhile)(test_support::FakeSysfs& tree);
+    bool opens;
+};
+
+class NodeIdentityAtOpen : public HidrawTransferTest,
+                           public ::testing::WithParamInterface<IdentityCase> {};
+
+// Only a node that is still the device the scan described may be written to.
+TEST_P(NodeIdentityAtOpen, OnlyTheDescribedDeviceIsOpened) {
+    const std::string path = tree_.AddInterface(
+        ModuleInterface(kNodeNumber, test_support::VendorReportDescriptor(8, 8)));
+    HidrawHost host(tree_.SysRoot(), tree_.DevRoot(), tree_.RunRoot(), tree_.NodeIdentity());
+    ASSERT_EQ(host.EnumerateInterfaces(), std::vector<std::string>{path});
+    GetParam().meanwhile(tree_);
+    tree_.LinkDeviceNode(kNodeNumber, pty_.SlavePath());
+
+    const auto device = host.Open(path, OpenMode::ReadWrite);
+    EXPECT_EQ(device->IsValid(), GetParam().opens);
+    EXPECT_EQ(device->Write(Bytes{0x00, 0x42}), GetParam().opens);
+    EXPECT_EQ(pty_.TakeFromHost().empty(), !GetParam().opens);
+}
+
+constexpr HidAttributes kForeignIds{0x1234, 0x5678};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodeIdentityAtOpen,
+    ::testing::Values(IdentityCase{"StillTheModule", [](test_support::FakeSysfs&) {}, true},
+                      // Taken after sysfs was read: only the open node knows.
+                      IdentityCase{"NodeAnswersOtherIds",
+                                   [](test_support::FakeSysfs& tree) {
+                                       tree.SetNodeIdentity(kNodeNumber, kForeignIds);
+                                   },
+                                   false},
+                      IdentityCase{"NodeDoesNotAnswer",
+                                   [](test_support::FakeSysfs& tree) {
+                                       tree.SetNodeIdentity(kNodeNumber, std::nullopt);
+                                   },
+                                   false},
+                      // Taken before the open: sysfs and the node agree on the newcomer.
+                      IdentityCase{"NumberTakenByAnotherDevice",
+                                   [](test_support::FakeSysfs& tree) {
+                                       tree.RemoveSysfsEntry(kNodeNumber);
+                                       tree.AddInterface(
+                                           {"1-5", 0, kNodeNumber, kForeignIds.vendorId,
+                                            kForeignIds.productId, "",
+                                            test_support::VendorReportDescriptor(8, 8)});
+                                   },
+                                   false}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HidrawInvalidHandle, EveryCallFails) {
     test_support::FakeSysfs tree;

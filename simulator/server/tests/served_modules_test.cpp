@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
 #include "platform/hid/hidraw_host.h"
+#include "platform/hid/served/line_socket.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/served/socket_location.h"
 #include "platform/hid/system_hid_host.h"
@@ -218,6 +220,28 @@ TEST_F(ServedModulesTest, StartServesInTheBackgroundUntilStopped) {
     EXPECT_NE(late.err.find("no simulator is running"), std::string::npos) << late.err;
     // A stop is confirmed once a new server may start.
     ExpectTool({"start"});
+}
+
+TEST_F(ServedModulesTest, StopEndsTheServerWhileAClientKeepsAsking) {
+    StartServer();
+    const hid::UniqueFd asking = served::ConnectToServer(served::SocketPath());
+    ASSERT_TRUE(asking.IsOpen());
+    constexpr std::size_t kAnswersBeforeStop = 100;
+    std::promise<void> underWay;
+    FloodPlan plan;
+    plan.onAnswer = [&underWay](std::size_t answers) {
+        if (answers == kAnswersBeforeStop) underWay.set_value();
+    };
+    FloodOutcome flood;
+    std::thread client([&] { flood = Flood(asking.Get(), plan, kProcessLimit); });
+    const bool started = underWay.get_future().wait_for(kProcessLimit) == std::future_status::ready;
+
+    const auto stopped = RunTool({"stop"});
+    client.join();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+    EXPECT_TRUE(flood.hungUp);
+    EXPECT_EQ(server->AwaitExit(), 0);
 }
 
 TEST_F(ServedModulesTest, AddedModuleIsNoticedAndListed) {

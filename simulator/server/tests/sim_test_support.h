@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -68,5 +70,29 @@ private:
 // holds. False when the limit passes first.
 bool AwaitNotices(hid::HidHost& host, const std::function<bool()>& enough,
                   std::chrono::milliseconds limit = kNoticeLimit);
+
+// A client that pipelines MODULES requests (sequence 1, 2, ...) as fast as the server takes
+// them, reading the answers or not, until the server hangs up, every answer came, or the
+// limit passes.
+struct FloodPlan {
+    std::size_t requests = SIZE_MAX;  // SIZE_MAX: asks on until hung up on
+    bool readsAnswers = true;
+    // Requests asked and not yet answered, at most, when it reads: a client that reads as
+    // it asks, with answers to that many in flight.
+    std::size_t window = 1000;
+    // Told the number of answers after each that arrives.
+    std::function<void(std::size_t answers)> onAnswer;
+};
+
+struct FloodOutcome {
+    std::size_t requestsSent = 0;
+    // Answers that came as they should: OK, in the order asked. Counting stops at the first
+    // that does not, which sets `strayAnswer`.
+    std::size_t answersInOrder = 0;
+    bool strayAnswer = false;
+    bool hungUp = false;
+};
+
+FloodOutcome Flood(int socket, const FloodPlan& plan, std::chrono::milliseconds limit = kHangBound);
 
 }  // namespace tiltrix::sim::test_support

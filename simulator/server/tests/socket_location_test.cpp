@@ -1,10 +1,12 @@
 #include "platform/hid/served/socket_location.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/hid/served/peer_credentials.h"
@@ -78,6 +80,119 @@ TEST_F(SocketLocationTest, WithoutRuntimeDirectoryTheUsersOwnTmpDirectory) {
     EXPECT_EQ(ServedSocketLocation().directory, fallback);
 }
 
+struct SharedCase {
+    const char* name;
+    // Puts what the case is about under a name standing for /tmp/tiltrix-sim-<uid> in the
+    // scratch directory; returns that name.
+    fs::path (*make)(const fs::path& scratch);
+    const char* unfit;  // why the socket goes home instead; nullptr when it stays
+};
+
+class SharedFallbackChoice : public SocketLocationTest,
+                             public ::testing::WithParamInterface<SharedCase> {};
+
+TEST_P(SharedFallbackChoice, ANameTakenInTmpSendsTheSocketHome) {
+    const fs::path shared = GetParam().make(scratch.Path());
+    const fs::path home = scratch.Path() / "home";
+    const SocketLocation location = ChooseSocketLocation({std::nullopt, shared, home});
+    if (!GetParam().unfit) {
+        EXPECT_EQ(location.directory, shared);
+        EXPECT_EQ(location.detour, std::nullopt);
+        return;
+    }
+    const fs::path own = home / ".cache/tiltrix-sim";
+    EXPECT_EQ(location.directory, own);
+    EXPECT_EQ(location.socket, own / kSocketFileName);
+    EXPECT_EQ(location.detour, "\"" + shared.string() + "\" " + GetParam().unfit + "; using \"" +
+                                   own.string() + "\" instead");
+}
+
+// Root owns every directory it makes, so it gives one away; anyone else meets root's own.
+fs::path AnotherUsersDirectory(const fs::path& scratch) {
+    if (::geteuid() != 0) return "/";
+    constexpr uid_t kNobody = 65534;
+    const fs::path foreign = Directory(scratch / "foreign", 0700);
+    if (::chown(foreign.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown failed";
+    return foreign;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SharedFallbackChoice,
+    ::testing::Values(
+        SharedCase{"Missing", [](const fs::path& s) { return s / "shared"; }, nullptr},
+        SharedCase{"Private", [](const fs::path& s) { return Directory(s / "shared", 0700); },
+                   nullptr},
+        // Readable only: preparing closes it, and nobody else could have put anything there.
+        SharedCase{"ReadableByOthers",
+                   [](const fs::path& s) { return Directory(s / "shared", 0755); }, nullptr},
+        SharedCase{"WritableByOthers",
+                   [](const fs::path& s) { return Directory(s / "shared", 0777); },
+                   "is open to other users' writing"},
+        SharedCase{"AnotherUsers", AnotherUsersDirectory, "belongs to another user"},
+        SharedCase{"AFile",
+                   [](const fs::path& s) {
+                       std::ofstream(s / "shared") << "x";
+                       return s / "shared";
+                   },
+                   "is not a directory"},
+        SharedCase{"ALinkToOurs",
+                   [](const fs::path& s) {
+                       fs::create_directory_symlink(Directory(s / "target", 0700), s / "shared");
+                       return s / "shared";
+                   },
+                   "is a symbolic link"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// With no home to go to, the taken name stays the choice, and preparing it says why not.
+TEST_F(SocketLocationTest, WithoutAHomeATakenNameIsStillTheChoice) {
+    const fs::path shared = scratch.Path() / "shared";
+    std::ofstream(shared) << "x";
+    const SocketLocation location = ChooseSocketLocation({std::nullopt, shared, fs::path()});
+    EXPECT_EQ(location.directory, shared);
+    EXPECT_EQ(location.detour, std::nullopt);
+}
+
+// Sets an environment variable for the test and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (saved_) {
+            ::setenv(name_, saved_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(SocketLocationTest, TheEnvironmentGivesTheChoicesInputs) {
+    const ScopedVariable runtime(kRuntimeDirectoryVariable, nullptr);
+    {
+        const ScopedVariable home(kHomeVariable, "/home/someone");
+        const LocationInputs inputs = EnvironmentLocationInputs();
+        EXPECT_EQ(inputs.runtimeDirectory, std::nullopt);
+        EXPECT_EQ(inputs.sharedFallback, fallback);
+        EXPECT_EQ(inputs.home, "/home/someone");
+    }
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user) GTEST_SKIP() << "this user has no entry in the user database";
+    for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
+        const ScopedVariable home(kHomeVariable, unusable);
+        EXPECT_EQ(EnvironmentLocationInputs().home, user->pw_dir) << "from the user database";
+    }
+}
+
 TEST_F(SocketLocationTest, PreparingMakesAPrivateDirectoryAndClosesAnOpenOne) {
     const fs::path missing = scratch.Path() / "new";
     EXPECT_EQ(PrepareSocketDirectory(missing), std::nullopt);
@@ -87,6 +202,12 @@ TEST_F(SocketLocationTest, PreparingMakesAPrivateDirectoryAndClosesAnOpenOne) {
     const fs::path open = Directory(scratch.Path() / "open", 0755);
     EXPECT_EQ(PrepareSocketDirectory(open), std::nullopt);
     EXPECT_EQ(ModeOf(open), 0700u);
+
+    // The private fallback in a home without a cache directory yet.
+    const fs::path cache = scratch.Path() / ".cache";
+    EXPECT_EQ(PrepareSocketDirectory(cache / "tiltrix-sim"), std::nullopt);
+    EXPECT_EQ(ModeOf(cache), 0700u);
+    EXPECT_EQ(ModeOf(cache / "tiltrix-sim"), 0700u);
 }
 
 TEST_F(SocketLocationTest, PreparingRefusesLinksAndFiles) {
