@@ -39,7 +39,8 @@
 //                        selftest-pass   (slow <min>-<max>: each answer after a random
 //                        delay in the range; drop <n>: every nth answer is not sent)
 //   STOP <seq>                        answered once the socket is gone
-// A peer that sends anything else than such lines is hung up on.
+// A peer that sends anything else than such lines is hung up on, and so is one that asks
+// on while its answers lie unread past the server's bound (128 KiB a connection).
 
 #include <cstddef>
 #include <cstdint>
