@@ -162,6 +162,8 @@ TEST_F(AnswerMatchingTest, RandomDelaysAndLostAnswersNeverGiveAnotherRequestsVal
             EndSpecialMode(module, form);
         }
     }
+    RecordProperty("valuesRead", valuesRead);
+    RecordProperty("failedReads", failedReads);
     // Both outcomes must have been met for the property to say anything.
     EXPECT_GT(valuesRead, 1000);
     EXPECT_GT(failedReads, 100);
