@@ -1,33 +1,30 @@
 // The Limits window and the limits file.
 #include <QFile>
 #include <array>
-#include <optional>
+#include <cerrno>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "inclino/inclino_dlg.h"
 #include "inclino/inclino_texts.h"
 #include "inclino/limits_file.h"
+#include "platform/files/regular_input_file.h"
+#include "platform/files/replacing_file.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/save_file_name.h"
 
 namespace tiltrix::inclino {
 namespace {
 
-constexpr qint64 kReadPieceBytes = 4096;
+constexpr std::size_t kReadPieceBytes = 4096;
 
-// Creates or empties the file and writes the bytes; nothing, or why that failed.
-std::optional<QString> WriteWholeFile(const QString& fileName,
-                                      const std::vector<std::uint8_t>& bytes) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
-    const auto size = static_cast<qint64>(bytes.size());
-    // Closing forgets an earlier error, so the reason is taken before.
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
-        return file.errorString();
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) return file.errorString();
-    return std::nullopt;
+std::filesystem::path LocalPath(const QString& fileName) {
+    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+
+QString Reason(const std::error_code& error) {
+    return QString::fromStdString(error.message());
 }
 
 }  // namespace
@@ -44,9 +41,11 @@ void CInclinoDlg::OnSaveConfig() {
     if (!chosen) return;
     const auto fileName = ui::ConfirmedSaveFileName(*this, *chosen, kLimitsExtension);
     if (!fileName) return;
-    if (const auto failure = WriteWholeFile(*fileName, LimitsFileBytes(limits))) {
-        MessageBox(kCannotSaveText.arg(*fileName, *failure), windowTitle(), ui::MessageButtons::Ok,
-                   ui::MessageIcon::Error);
+    // A failure on the way keeps the file that was there.
+    if (const auto error =
+            files::ReplaceFileContents(LocalPath(*fileName), LimitsFileBytes(limits))) {
+        MessageBox(kCannotSaveText.arg(*fileName, Reason(error)), windowTitle(),
+                   ui::MessageButtons::Ok, ui::MessageIcon::Error);
     }
 }
 
@@ -57,23 +56,22 @@ void CInclinoDlg::OnLoadConfig() {
     auto refuse = [&](const QString& why) {
         MessageBox(why, windowTitle(), ui::MessageButtons::Ok, ui::MessageIcon::Error);
     };
-    QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(kCannotOpenText.arg(*chosen, file.errorString()));
+    // Only a regular file is read, and the open never waits: a FIFO would hold the window.
+    files::RegularInputFile file(LocalPath(*chosen));
+    if (!file.IsOpen()) {
+        refuse(kCannotOpenText.arg(*chosen, Reason(file.OpenError())));
         return;
     }
     LimitsLineReader reader;
-    std::array<char, kReadPieceBytes> piece{};
+    std::array<std::uint8_t, kReadPieceBytes> piece{};
     for (;;) {
-        const qint64 got = file.read(piece.data(), kReadPieceBytes);
+        const ssize_t got = file.Read(piece);
         if (got < 0) {
-            refuse(kCannotOpenText.arg(*chosen, file.errorString()));
+            refuse(kCannotOpenText.arg(*chosen, Reason({errno, std::generic_category()})));
             return;
         }
         if (got == 0) break;
-        const std::span bytes(reinterpret_cast<const std::uint8_t*>(piece.data()),
-                              static_cast<std::size_t>(got));
-        if (!reader.Feed(bytes)) break;
+        if (!reader.Feed(std::span(piece.data(), static_cast<std::size_t>(got)))) break;
     }
     const LimitsFileContent content = std::move(reader).Finish();
     switch (content.fault) {

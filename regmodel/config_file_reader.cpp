@@ -1,15 +1,12 @@
 #include "regmodel/config_file_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
+#include "platform/files/regular_input_file.h"
 #include "regmodel/config_file_format.h"
 #include "regmodel/hex_byte.h"
 
@@ -17,38 +14,6 @@ namespace tiltrix {
 namespace {
 
 constexpr std::size_t kReadChunkBytes = 4096;
-
-class InputFile {
-public:
-    // Without O_NONBLOCK a FIFO with no writer would block the open itself; a regular file
-    // ignores the flag.
-    explicit InputFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    bool IsRegularFile() const {
-        struct stat info {};
-        return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-    }
-
-    // Bytes read into the buffer, 0 at the end of the file, -1 with errno on an error.
-    ssize_t Read(std::span<std::uint8_t> buffer) {
-        ssize_t n = 0;
-        do {
-            n = ::read(fd_, buffer.data(), buffer.size());
-        } while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -94,8 +59,8 @@ std::vector<std::u16string> ReadConfigLines(std::span<const std::uint8_t> bytes)
 }
 
 std::optional<std::vector<std::u16string>> ReadConfigFileLines(const std::filesystem::path& path) {
-    InputFile file(path);
-    if (!file.IsRegularFile()) {
+    files::RegularInputFile file(path);
+    if (!file.IsOpen()) {
         return std::nullopt;
     }
     ConfigLineReader reader;

@@ -1,72 +1,13 @@
 #include "regmodel/config_file_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <system_error>
 
+#include "platform/files/replacing_file.h"
 #include "regmodel/config_file_format.h"
 #include "regmodel/hex_byte.h"
 
 namespace tiltrix {
-namespace {
-
-[[noreturn]] void ThrowFileError(int error, const char* what, const std::filesystem::path& path) {
-    throw std::system_error(error, std::generic_category(),
-                            std::string(what) + " configuration file " + path.string());
-}
-
-// Owns the descriptor so that an error on any path still releases it.
-class OutputFile {
-public:
-    explicit OutputFile(const std::filesystem::path& path)
-        : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-        if (fd_ < 0) {
-            ThrowFileError(errno, "cannot create", path_);
-        }
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    void Write(const std::vector<std::uint8_t>& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                ThrowFileError(errno, "cannot write", path_);
-            }
-            if (n == 0) {
-                ThrowFileError(EIO, "cannot write", path_);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    }
-
-    // Closing can be where a delayed write error shows, so it is checked too.
-    void Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            ThrowFileError(errno, "cannot close", path_);
-        }
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_;
-};
-
-}  // namespace
 
 std::vector<std::uint8_t> ConfigFileBytes(const RegisterImage& image) {
     std::vector<std::uint8_t> bytes;
@@ -83,10 +24,10 @@ std::vector<std::uint8_t> ConfigFileBytes(const RegisterImage& image) {
 }
 
 void SaveConfigFile(const std::filesystem::path& path, const RegisterImage& image) {
-    // The caller composes first, so a field that cannot be composed never empties a file.
-    OutputFile file(path);
-    file.Write(ConfigFileBytes(image));
-    file.Close();
+    // The caller composes first, so a field that cannot be composed never touches a file.
+    if (const auto error = files::ReplaceFileContents(path, ConfigFileBytes(image))) {
+        throw std::system_error(error, "cannot save configuration file " + path.string());
+    }
 }
 
 }  // namespace tiltrix

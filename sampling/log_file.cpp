@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/growing_file.h"
+
 namespace tiltrix::sampling {
 namespace {
 
@@ -41,9 +43,9 @@ LogFile::~LogFile() {
 
 FileError LogFile::Create(const std::filesystem::path& path) {
     Close();
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) return SystemReason(errno);
-    descriptor_ = descriptor;
+    const files::OpenedFile opened = files::OpenGrowingFile(path);
+    if (opened.error) return opened.error.message();
+    descriptor_ = opened.descriptor;
     path_ = path;
     written_ = 0;
     return std::nullopt;

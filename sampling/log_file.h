@@ -31,7 +31,8 @@ public:
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile();
 
-    // Creates the file for writing, emptying one of that name. Closes an open one first.
+    // Creates the file for writing, emptying one of that name, without ever waiting on it:
+    // a FIFO is refused (see files::OpenGrowingFile). Closes an open one first.
     FileError Create(const std::filesystem::path& path);
     bool IsOpen() const { return descriptor_ >= 0; }
     const std::filesystem::path& Path() const { return path_; }

@@ -1,7 +1,9 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "analyser/analyser_texts.h"
 #include "analyser/tests/analyser_fixture.h"
+#include "platform/files/testing/fifo_release.h"
 
 namespace tiltrix::analyser {
 namespace {
@@ -147,17 +150,33 @@ TEST_F(RecordingTest, MenuStoppPausesWritingUntilMenuStart) {
     EXPECT_EQ(Size(LogPath()), 0u);
 }
 
+// A FIFO without a reader would hold the window in the open for good.
 TEST_F(RecordingTest, FileThatCannotBeCreatedIsNamedWithTheReasonAndNothingStarts) {
+    const auto fifo = folder / "fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {LogPath("missing/run.csv"), QString::fromUtf8(std::strerror(ENOENT))},
+        {LogPath("fifo.csv"), QStringLiteral("not a regular file")},
+    };
     Choose(QStringLiteral("TX000001"));
-    const QString path = LogPath("missing/run.csv");
-    Record(path);
-    ASSERT_EQ(prompts.messages().size(), 1u);
-    EXPECT_TRUE(prompts.messages()[0].text.contains(path));
-    EXPECT_TRUE(prompts.messages()[0].text.contains(QString::fromUtf8(std::strerror(ENOENT))));
-    EXPECT_FALSE(dialog->sampler().IsRunning());
-    EXPECT_TRUE(dialog->IsEnabled(kStartButton));
-    EXPECT_FALSE(dialog->IsMenuItemChecked(kCreateFileCommand));
-    EXPECT_EQ(dialog->Text(kLogFileLabel), kNoLogFileText);
+    for (const Case& c : cases) {
+        prompts.Clear();
+        const files::testing::FifoRelease release(fifo, std::chrono::seconds(5));
+        Record(c.path);
+        EXPECT_FALSE(release.Released()) << "the window waited for a reader";
+        ASSERT_EQ(prompts.messages().size(), 1u);
+        EXPECT_TRUE(prompts.messages()[0].text.contains(c.path));
+        EXPECT_TRUE(prompts.messages()[0].text.contains(c.reason))
+            << prompts.messages()[0].text.toStdString();
+        EXPECT_FALSE(dialog->sampler().IsRunning());
+        EXPECT_TRUE(dialog->IsEnabled(kStartButton));
+        EXPECT_FALSE(dialog->IsMenuItemChecked(kCreateFileCommand));
+        EXPECT_EQ(dialog->Text(kLogFileLabel), kNoLogFileText);
+    }
 }
 
 TEST_F(RecordingTest, FailedWriteStopsWritingWithOneMessageAndSamplingGoesOn) {

@@ -1,13 +1,19 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "inclino/inclino_texts.h"
 #include "inclino/limits_file.h"
 #include "inclino/tests/inclino_fixture.h"
+#include "platform/files/testing/fifo_release.h"
+#include "platform/files/testing/file_size_limit.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace tiltrix::inclino {
@@ -241,11 +247,65 @@ TEST_F(InclinoLimitsTest, FileThatGivesNoFourLimitsLeavesAllFourAndSaysWhy) {
     }
 }
 
-TEST_F(InclinoLimitsTest, FolderChosenForLoadingIsRefused) {
-    limits().SetLimits({10, 20, 30, 40});
-    Load(folder.path());
-    EXPECT_EQ(prompts.messages().size(), 1u);
-    EXPECT_EQ(limits().Limits(), (TiltLimits{10, 20, 30, 40}));
+// Neither is read, and a FIFO without a writer must not hold the window.
+TEST_F(InclinoLimitsTest, FolderOrFifoChosenForLoadingIsRefusedWithoutWaiting) {
+    const QString fifo = Path("fifo.ltd");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder.path(), fifo}) {
+        limits().SetLimits({10, 20, 30, 40});
+        prompts.Clear();
+        const files::testing::FifoRelease release(QFile::encodeName(fifo).toStdString(),
+                                                  std::chrono::seconds(5));
+        Load(path);
+        EXPECT_FALSE(release.Released()) << "the window waited for a writer";
+        ASSERT_EQ(prompts.messages().size(), 1u);
+        const QString text = prompts.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(kCannotOpenText.section("%1", 0, 0) + path))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("not a regular file")) << text.toStdString();
+        EXPECT_EQ(limits().Limits(), (TiltLimits{10, 20, 30, 40}));
+    }
+}
+
+// A save that fails on the way, as on a full disk, leaves the file the user had.
+TEST_F(InclinoLimitsTest, FailedSaveKeepsTheOldFile) {
+    const QByteArray earlier = Utf16("1 \r\n2 \r\n3 \r\n4 \r\n");
+    Write(Path("x.ltd"), earlier);
+    prompts.QueueAnswer(ui::PromptAnswer::Yes);
+    {
+        const files::testing::FileSizeLimit limit(10);
+        Save(Path("x"));
+    }
+    ASSERT_EQ(prompts.messages().size(), 2u);
+    EXPECT_TRUE(prompts.messages()[1].text.startsWith(Path("x.ltd")))
+        << prompts.messages()[1].text.toStdString();
+    EXPECT_EQ(Contents(Path("x.ltd")), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"x.ltd"});
+}
+
+// A link at the name counts as a file there, dangling or not: the user is asked, and the
+// link is replaced, never what it points to.
+TEST_F(InclinoLimitsTest, SaveOverALinkAsksAndReplacesTheLinkOnly) {
+    const QByteArray target = Utf16("1 \r\n2 \r\n3 \r\n4 \r\n");
+    Write(Path("target.ltd"), target);
+    struct Case {
+        const char* chosen;
+        const char* pointsTo;
+    };
+    for (const Case c : {Case{"link", "target.ltd"}, Case{"dangling", "absent.ltd"}}) {
+        prompts.Clear();
+        const QString name = Path(QString::fromLatin1(c.chosen) + ".ltd");
+        ASSERT_TRUE(QFile::link(Path(QString::fromLatin1(c.pointsTo)), name));
+        prompts.QueueAnswer(ui::PromptAnswer::Yes);
+        Save(Path(QString::fromLatin1(c.chosen)));
+        ASSERT_EQ(prompts.messages().size(), 1u) << c.chosen;
+        EXPECT_EQ(prompts.messages()[0].buttons, ui::MessageButtons::YesNo) << c.chosen;
+        EXPECT_FALSE(QFileInfo(name).isSymLink()) << c.chosen;
+        EXPECT_EQ(Contents(name), Utf16("256 \r\n256 \r\n256 \r\n256 \r\n")) << c.chosen;
+    }
+    EXPECT_EQ(Contents(Path("target.ltd")), target);
+    EXPECT_FALSE(QFileInfo::exists(Path("absent.ltd")));
 }
 
 TEST_F(InclinoLimitsTest, CancelledLoadChangesNothing) {

@@ -2,6 +2,7 @@
 #include <QMessageBox>
 
 #include "platform/ui/prompts.h"
+#include "platform/ui/save_file_name.h"
 
 namespace tiltrix::ui {
 namespace {
@@ -61,14 +62,24 @@ std::optional<QString> QtPrompts::AskFile(QWidget* parent, const FileDialogReque
     // An open dialog takes any name too: the tool says itself when a file cannot be opened.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QtNameFilter(request.filter));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    // Qt's own question overlooks a link that points nowhere, which a save replaces all the
+    // same; so the question is asked here, about every name that is taken.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!request.defaultExtension.isEmpty()) dialog.setDefaultSuffix(request.defaultExtension);
     if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
     // hideReadOnly has nothing to hide here: Qt's file dialog has no read-only box.
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.first();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty()) return std::nullopt;
+        const bool ask = request.save && request.confirmOverwrite && NameIsTaken(chosen.first());
+        // As with Qt's own question, No goes back to the dialog.
+        if (!ask || ShowMessage(&dialog, ReplaceQuestion(chosen.first()), dialog.windowTitle(),
+                                MessageButtons::YesNo, MessageIcon::Warning) == PromptAnswer::Yes) {
+            return chosen.first();
+        }
+        dialog.selectFile(chosen.first());
+    }
 }
 
 }  // namespace tiltrix::ui

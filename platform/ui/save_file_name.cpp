@@ -14,12 +14,21 @@ const QString kReplaceQuestion = QStringLiteral("%1 already exists.\nDo you want
 std::optional<QString> ConfirmedSaveFileName(Dialog& dialog, const QString& chosen,
                                              const QString& extension) {
     const QString fileName = chosen + extension;
-    if (QFileInfo::exists(fileName) &&
-        dialog.MessageBox(kReplaceQuestion.arg(fileName), dialog.windowTitle(),
-                          MessageButtons::YesNo, MessageIcon::Warning) != PromptAnswer::Yes) {
+    if (NameIsTaken(fileName) &&
+        dialog.MessageBox(ReplaceQuestion(fileName), dialog.windowTitle(), MessageButtons::YesNo,
+                          MessageIcon::Warning) != PromptAnswer::Yes) {
         return std::nullopt;
     }
     return fileName;
+}
+
+bool NameIsTaken(const QString& fileName) {
+    const QFileInfo info(fileName);
+    return info.exists() || info.isSymLink();
+}
+
+QString ReplaceQuestion(const QString& fileName) {
+    return kReplaceQuestion.arg(fileName);
 }
 
 }  // namespace tiltrix::ui

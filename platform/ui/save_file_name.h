@@ -14,4 +14,11 @@ class Dialog;
 std::optional<QString> ConfirmedSaveFileName(Dialog& dialog, const QString& chosen,
                                              const QString& extension);
 
+// Whether saving to the name replaces something there. A symbolic link counts even when it
+// points nowhere: saving replaces the link, so the user is asked about it.
+bool NameIsTaken(const QString& fileName);
+
+// The question asked before a save replaces what holds the name.
+QString ReplaceQuestion(const QString& fileName);
+
 }  // namespace tiltrix::ui

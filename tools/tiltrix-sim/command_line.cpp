@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "simulator/server/fault_setting.h"
 #include "simulator/server/module_roster.h"
@@ -17,7 +18,10 @@ const char* const kUsage =
     "       tiltrix-sim add [--serial S] [--pointrix]\n"
     "       tiltrix-sim plug SERIAL\n"
     "       tiltrix-sim unplug SERIAL\n"
-    "       tiltrix-sim tilt SERIAL XDEG YDEG       tilt about X, then about Y; 0 0 lies flat\n"
+    "       tiltrix-sim tilt SERIAL XDEG YDEG       the angle the X and the Y axis make with the\n"
+    "                                               horizontal (-90 to 90), as Inclino and\n"
+    "                                               Levelscope show them; 0 0 lies flat, face up\n"
+    "       tiltrix-sim rotate SERIAL XDEG YDEG     turn the flat module about X, then about Y\n"
     "       tiltrix-sim gravity SERIAL GX GY GZ     in g\n"
     "       tiltrix-sim bias SERIAL BX BY BZ        the module's own error, in g\n"
     "       tiltrix-sim fault SERIAL FAULT          FAULT is one of:\n"
@@ -47,6 +51,7 @@ constexpr std::string_view kAdd = "add";
 constexpr std::string_view kPlug = "plug";
 constexpr std::string_view kUnplug = "unplug";
 constexpr std::string_view kTilt = "tilt";
+constexpr std::string_view kRotate = "rotate";
 constexpr std::string_view kGravity = "gravity";
 constexpr std::string_view kBias = "bias";
 constexpr std::string_view kFault = "fault";
@@ -75,7 +80,9 @@ std::optional<std::string> SerialMistake(const std::string& serial) {
 }
 
 // Degrees beyond a full turn say nothing more, and far beyond it the sine has no value.
-constexpr double kLargestTiltDegrees = 360.0;
+constexpr double kLargestTurnDegrees = 360.0;
+// An axis points at most straight up or straight down.
+constexpr double kLargestTiltDegrees = 90.0;
 
 ParsedCommand Control(std::string_view name, std::vector<std::string> arguments,
                       ControlCommand::Output output = ControlCommand::Output::Nothing) {
@@ -84,13 +91,29 @@ ParsedCommand Control(std::string_view name, std::vector<std::string> arguments,
     return parsed;
 }
 
-// Tilting a module lying flat about its X axis by x degrees, then about its Y axis by y,
+double Radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
+
+// Turning a module lying flat about its X axis by x degrees, then about its Y axis by y,
 // turns the gravity it feels from (0, 0, 1) to this.
-std::vector<std::string> GravityFromTilt(double xDegrees, double yDegrees) {
-    const double x = xDegrees * std::numbers::pi / 180.0;
-    const double y = yDegrees * std::numbers::pi / 180.0;
-    return {served::EncodeReal(std::sin(y)), served::EncodeReal(std::sin(x) * std::cos(y)),
-            served::EncodeReal(std::cos(x) * std::cos(y))};
+std::vector<double> GravityFromRotation(double xDegrees, double yDegrees) {
+    const double x = Radians(xDegrees);
+    const double y = Radians(yDegrees);
+    return {std::sin(y), std::sin(x) * std::cos(y), std::cos(x) * std::cos(y)};
+}
+
+// An axis at a degrees to the horizontal feels sin(a) of gravity along itself: the count
+// that the tools turn back into a by asin(count / one g). The Z axis takes the rest, face
+// up, so the three make one g. Nothing when no orientation has both angles.
+std::optional<std::vector<double>> GravityFromTilt(double xDegrees, double yDegrees) {
+    const double gx = std::sin(Radians(xDegrees));
+    const double gy = std::sin(Radians(yDegrees));
+    // Rounding leaves 30 and 60 degrees (sines squared 1/4 and 3/4) a hair above one g.
+    constexpr double kRoundingSlack = 1e-12;
+    const double rest = 1.0 - gx * gx - gy * gy;
+    if (rest < -kRoundingSlack) return std::nullopt;
+    return std::vector<double>{gx, gy, std::sqrt(std::max(rest, 0.0))};
 }
 
 ParsedCommand ParseServe(Words options, bool background) {
@@ -144,29 +167,36 @@ ParsedCommand ParseAdd(Words options) {
     return Control(verb::kAdd, {serial, family}, ControlCommand::Output::Serial);
 }
 
-// SERIAL and three numbers; tilt takes two angles instead.
+// SERIAL and three numbers; tilt and rotate take two angles instead.
 ParsedCommand ParseVector(std::string_view command, Words arguments) {
     const bool tilt = command == kTilt;
-    const std::size_t numbers = tilt ? 2 : 3;
+    const bool angles = tilt || command == kRotate;
+    const std::size_t numbers = angles ? 2 : 3;
     if (arguments.size() != numbers + 1) {
         return Error(std::string(command) + " takes a serial number and " +
                      std::to_string(numbers) + " numbers");
     }
+    const double largestAngle = tilt ? kLargestTiltDegrees : kLargestTurnDegrees;
     std::vector<double> values;
     for (std::size_t i = 1; i <= numbers; ++i) {
         const auto value = served::DecodeReal(arguments[i]);
         if (!value) return Error("\"" + arguments[i] + "\" is not a number");
-        if (tilt && std::abs(*value) > kLargestTiltDegrees) {
-            return Error("\"" + arguments[i] + "\" is no tilt angle: -" +
-                         served::EncodeReal(kLargestTiltDegrees) + " to " +
-                         served::EncodeReal(kLargestTiltDegrees) + " degrees");
+        if (angles && std::abs(*value) > largestAngle) {
+            return Error("\"" + arguments[i] + "\" is no " + std::string(command) + " angle: -" +
+                         served::EncodeReal(largestAngle) + " to " +
+                         served::EncodeReal(largestAngle) + " degrees");
         }
         values.push_back(*value);
     }
     std::vector<std::string> request{arguments[0]};
-    if (tilt) {
-        const auto gravity = GravityFromTilt(values[0], values[1]);
-        request.insert(request.end(), gravity.begin(), gravity.end());
+    if (angles) {
+        const auto gravity = tilt ? GravityFromTilt(values[0], values[1])
+                                  : GravityFromRotation(values[0], values[1]);
+        if (!gravity) {
+            return Error("no orientation tilts X by " + arguments[1] + " and Y by " + arguments[2] +
+                         " degrees: the squares of their sines exceed 1");
+        }
+        for (const double component : *gravity) request.push_back(served::EncodeReal(component));
     } else {
         for (std::size_t i = 1; i <= numbers; ++i) request.push_back(arguments[i]);
     }
@@ -210,7 +240,8 @@ ParsedCommand ParseCommandLine(Words words) {
     if (command == kStop) return ParseBare(command, verb::kStop, rest);
     if (command == kAdd) return ParseAdd(rest);
     const bool namesAModule = command == kPlug || command == kUnplug || command == kTilt ||
-                              command == kGravity || command == kBias || command == kFault;
+                              command == kRotate || command == kGravity || command == kBias ||
+                              command == kFault;
     if (!namesAModule) return Error("unknown command \"" + command + "\"");
     if (!rest.empty()) {
         if (const auto mistake = SerialMistake(rest[0])) return Error(*mistake);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "platform/ui/save_file_name.h"
 #include "platform/ui/testing/scripted_prompts.h"
 
 namespace tiltrix::ui {
@@ -104,6 +108,59 @@ TEST(QtPromptsTest, MessageBoxShowsTheButtonsAndIconAndGivesTheAnswerChosen) {
     }
 }
 
+// Like WhenOpen, for a window that opens after the one open now has closed: the event loop
+// is given turns until it shows, a bounded number of them.
+template <typename Window>
+void WhenShown(std::function<void(Window&)> act) {
+    constexpr int kMostTurns = 100000;
+    auto* timer = new QTimer;
+    auto turns = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, turns, act] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        const bool shown = window != nullptr && window->isVisible();
+        if (!shown && ++*turns < kMostTurns) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!shown) {
+            ADD_FAILURE() << "the window never opened";
+            return;
+        }
+        act(*window);
+    });
+    timer->start(0);
+}
+
+TEST(QtPromptsTest, SaveOverATakenNameAsksAndNoGoesBackToTheDialog) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString taken = folder.filePath("taken.cfg");
+    // A link that points nowhere: Qt's own question would not see it, the save replaces it.
+    ASSERT_TRUE(QFile::link(folder.filePath("absent.cfg"), taken));
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = "Config (*.cfg) |*.cfg||";
+    request.confirmOverwrite = true;
+    QtPrompts prompts;
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.setDirectory(folder.path());
+            dialog.selectFile(taken);
+            WhenShown<QMessageBox>([&](QMessageBox& box) {
+                asked = box.text();
+                if (answer == QMessageBox::No) {
+                    WhenShown<QFileDialog>([](QFileDialog& again) { again.reject(); });
+                }
+                box.button(answer)->click();
+            });
+            static_cast<QDialog&>(dialog).accept();
+        });
+        const auto chosen = prompts.AskFile(nullptr, request);
+        EXPECT_EQ(asked, ReplaceQuestion(taken));
+        EXPECT_EQ(chosen, answer == QMessageBox::Yes ? std::optional(taken) : std::nullopt);
+    }
+}
+
 TEST(QtPromptsTest, SaveDialogOffersOneFilterAddsTheExtensionAndConfirmsOverwriting) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -118,7 +175,8 @@ TEST(QtPromptsTest, SaveDialogOffersOneFilterAddsTheExtensionAndConfirmsOverwrit
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(dialog.nameFilters(), QStringList{"Config (*.cfg)"});
         EXPECT_EQ(dialog.defaultSuffix(), "cfg");
-        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        // The question is asked by AskFile itself, which also sees links that point nowhere.
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
         dialog.setDirectory(folder.path());
         dialog.selectFile(folder.filePath("module"));
         static_cast<QDialog&>(dialog).accept();

@@ -292,9 +292,15 @@ TEST_P(Orientation, CommandsShapeWhatTheModuleMeasures) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, Orientation,
     ::testing::Values(
+        // tilt takes each axis's angle with the horizontal: the count is 256 sin(angle),
+        // which the tools' asin(count / 256) turns back into the angle typed.
         OrientationCase{"Flat", {"tilt", kFirstSerial, "0", "0"}, {0, 0, 256}},
-        OrientationCase{"OnItsSide", {"tilt", kFirstSerial, "90", "0"}, {0, 256, 0}},
-        OrientationCase{"TiltedAboutY", {"tilt", kFirstSerial, "0", "-30"}, {-128, 0, 222}},
+        OrientationCase{"XTilted", {"tilt", kFirstSerial, "30", "0"}, {128, 0, 222}},
+        OrientationCase{"YTiltedDown", {"tilt", kFirstSerial, "0", "-30"}, {0, -128, 222}},
+        OrientationCase{"BothTilted", {"tilt", kFirstSerial, "30", "-30"}, {128, -128, 181}},
+        OrientationCase{"XStraightUp", {"tilt", kFirstSerial, "90", "0"}, {256, 0, 0}},
+        OrientationCase{"RotatedOnItsSide", {"rotate", kFirstSerial, "90", "0"}, {0, 256, 0}},
+        OrientationCase{"RotatedAboutY", {"rotate", kFirstSerial, "0", "-30"}, {-128, 0, 222}},
         OrientationCase{"UpsideDown", {"gravity", kFirstSerial, "0", "0", "-1"}, {0, 0, -256}},
         OrientationCase{"Biased", {"bias", kFirstSerial, "0.5", "0", "-0.25"}, {128, 0, 192}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
@@ -421,7 +427,9 @@ TEST_F(ServedModulesTest, CommandLineMistakesAndRefusalsFailWithAReason) {
         {{"fault", "NOPE", "drop", "5"}, 1, "no module with serial number NOPE"},
         {{"plug", std::string(16350, 'S')}, 2, "at most 31 characters; this one has 16350"},
         {{"start", "--serial", std::string(32, 'S')}, 2, "at most 31 characters"},
-        {{"tilt", kFirstSerial, "0", "6e307"}, 2, "\"6e307\" is no tilt angle: -360 to 360"},
+        {{"tilt", kFirstSerial, "0", "91"}, 2, "\"91\" is no tilt angle: -90 to 90"},
+        {{"tilt", kFirstSerial, "60", "-60"}, 2, "no orientation tilts X by 60 and Y by -60"},
+        {{"rotate", kFirstSerial, "0", "6e307"}, 2, "\"6e307\" is no rotate angle: -360 to 360"},
         {{"tilt", kFirstSerial, "nan", "0"}, 2, "not a number"},
         {{"gravity", kFirstSerial, "0", "0", "99"}, 1, "limited"},
     };

@@ -1,0 +1,31 @@
+#include "platform/files/file_errors.h"
+
+#include <string>
+
+namespace tiltrix::files {
+namespace {
+
+class Category final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "tiltrix-files"; }
+    std::string message(int value) const override {
+        switch (static_cast<FileError>(value)) {
+            case FileError::NotRegularFile:
+                return "not a regular file";
+        }
+        return "unknown file error";
+    }
+};
+
+}  // namespace
+
+const std::error_category& FileErrorCategory() {
+    static const Category category;
+    return category;
+}
+
+std::error_code make_error_code(FileError error) {
+    return {static_cast<int>(error), FileErrorCategory()};
+}
+
+}  // namespace tiltrix::files
