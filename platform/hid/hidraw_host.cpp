@@ -10,9 +10,10 @@
 namespace tiltrix::hid {
 
 HidrawHost::HidrawHost(std::filesystem::path sysRoot, std::filesystem::path devRoot,
-                       std::filesystem::path runRoot)
+                       std::filesystem::path runRoot, std::filesystem::path procRoot)
     : sysRoot_(std::move(sysRoot)),
       devRoot_(std::move(devRoot)),
+      procRoot_(std::move(procRoot)),
       changeMonitor_(MakeDeviceChangeMonitor(devRoot_, runRoot)) {}
 
 HidrawHost::~HidrawHost() = default;
@@ -29,7 +30,7 @@ std::vector<InterfacePath> HidrawHost::EnumerateInterfaces() {
 }
 
 std::unique_ptr<HidDevice> HidrawHost::Open(const InterfacePath& path, OpenMode mode) {
-    return OpenHidrawDevice(sysRoot_, path, mode);
+    return OpenHidrawDevice(sysRoot_, procRoot_, path, mode);
 }
 
 void HidrawHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {

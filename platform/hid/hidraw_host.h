@@ -9,13 +9,15 @@ namespace tiltrix::hid {
 
 class DeviceChangeMonitor;
 
-// The HID host on Linux: facts from sysfs, reports through the hidraw nodes. The roots
-// are parameters so that tests can point the backend at a tree of their own.
+// The HID host on Linux: facts from sysfs, reports through the hidraw nodes, a session's
+// holder from /proc. The roots are parameters so that tests can point the backend at a
+// tree of their own.
 class HidrawHost final : public HidHost {
 public:
     explicit HidrawHost(std::filesystem::path sysRoot = "/sys",
                         std::filesystem::path devRoot = "/dev",
-                        std::filesystem::path runRoot = "/run");
+                        std::filesystem::path runRoot = "/run",
+                        std::filesystem::path procRoot = "/proc");
     ~HidrawHost() override;
 
     std::vector<InterfacePath> EnumerateInterfaces() override;
@@ -28,6 +30,7 @@ public:
 private:
     std::filesystem::path sysRoot_;
     std::filesystem::path devRoot_;
+    std::filesystem::path procRoot_;
     std::unique_ptr<DeviceChangeMonitor> changeMonitor_;
     DeviceChangeCallback changeCallback_;
 };

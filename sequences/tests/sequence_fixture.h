@@ -37,6 +37,10 @@ public:
     }
     bool Flush() override { return device_->Flush(); }
     void CancelPendingRead() override { device_->CancelPendingRead(); }
+    hid::SessionClaim ClaimSession(const hid::SessionHolder& claimant) override {
+        return device_->ClaimSession(claimant);
+    }
+    void ReleaseSession() override { device_->ReleaseSession(); }
 
 private:
     std::unique_ptr<hid::HidDevice> device_;

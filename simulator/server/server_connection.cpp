@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/hid/served/line_socket.h"
+#include "platform/hid/served/peer_credentials.h"
 #include "platform/hid/served/served_limits.h"
 #include "simulator/server/control_commands.h"
 #include "simulator/server/hid_session.h"
@@ -23,7 +24,7 @@ public:
     ServerConnection(hid::UniqueFd socket, ServerServices& services)
         : socket_(std::move(socket)),
           services_(services),
-          session_(services.host),
+          session_(services.host, served::PeerProcessId(socket_.Descriptor()).value_or(0)),
           control_(services.roster, services.stop) {}
 
     ~ServerConnection() {
