@@ -57,9 +57,11 @@ FakeSysfs::FakeSysfs() {
     sysRoot_ = root_ / "sys";
     devRoot_ = root_ / "dev";
     runRoot_ = root_ / "run";
+    procRoot_ = root_ / "proc";
     fs::create_directories(sysRoot_ / kHidrawClassDir);
     fs::create_directories(devRoot_);
     fs::create_directories(runRoot_);
+    fs::create_directories(procRoot_);
 }
 
 FakeSysfs::~FakeSysfs() {
@@ -120,6 +122,16 @@ void FakeSysfs::RemoveUsbDeviceNode(int bus, int device) {
 void FakeSysfs::MarkUdevRunning() {
     fs::create_directories(runRoot_ / "udev");
     WriteFile(runRoot_ / "udev/control", "");
+}
+
+void FakeSysfs::SetFileLocks(std::string_view locks) {
+    WriteFile(procRoot_ / "locks", locks);
+}
+
+void FakeSysfs::AddProcess(std::int64_t processId, std::string_view commandName) {
+    const fs::path process = procRoot_ / std::to_string(processId);
+    fs::create_directories(process);
+    WriteFile(process / "comm", std::string(commandName) + "\n");
 }
 
 fs::path FakeSysfs::NodePath(int hidrawNumber) const {
