@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/hid/hid_host.h"
 #include "platform/test_clock.h"
@@ -12,16 +13,17 @@ namespace tiltrix::ui {
 // it takes the module's session, and tells whether it could while a tool runs.
 class OtherProgram {
 public:
-    static inline const hid::SessionHolder kHolder{"calibration", 4711};
+    OtherProgram(sim::SimulatedHidHost& host, const sim::SimulatedModule& module,
+                 hid::SessionHolder holder = {"calibration", 4711})
+        : handle_(host.Open(module.SpecialModePath(), hid::OpenMode::ReadWrite)),
+          holder_(std::move(holder)) {}
 
-    OtherProgram(sim::SimulatedHidHost& host, const sim::SimulatedModule& module)
-        : handle_(host.Open(module.SpecialModePath(), hid::OpenMode::ReadWrite)) {}
-
-    hid::SessionClaim Claim() { return handle_->ClaimSession(kHolder); }
+    hid::SessionClaim Claim() { return handle_->ClaimSession(holder_); }
     void Release() { handle_->ReleaseSession(); }
 
 private:
     std::unique_ptr<hid::HidDevice> handle_;
+    hid::SessionHolder holder_;
 };
 
 // How long the program under test paused in all.
