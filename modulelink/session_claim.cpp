@@ -42,13 +42,6 @@ void ModuleSession::Release() {
     if (hid::HidDevice* special = module->SpecialMode()) special->ReleaseSession();
 }
 
-ModuleSessionClaim ModuleSessionClaim::HeldOn(ModuleDevice& module) {
-    ModuleSessionClaim claim;
-    claim.status = hid::SessionStatus::Held;
-    claim.session = ModuleSession(module);
-    return claim;
-}
-
 ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view program, Clock& clock,
                                       std::chrono::milliseconds wait) {
     hid::HidDevice* special = module.SpecialMode();
@@ -58,7 +51,9 @@ ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view pro
     const Clock::Duration start = clock.Now();
     for (;;) {
         auto answer = special->ClaimSession(claimant);
-        if (answer.status == hid::SessionStatus::Held) return ModuleSessionClaim::HeldOn(module);
+        if (answer.status == hid::SessionStatus::Held) {
+            return {hid::SessionStatus::Held, std::nullopt, ModuleSession(module)};
+        }
         const Clock::Duration waited = clock.Now() - start;
         if (answer.status != hid::SessionStatus::Busy || waited >= limit) {
             return {answer.status, std::move(answer.holder), {}};

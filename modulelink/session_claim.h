@@ -17,6 +17,8 @@ inline constexpr std::chrono::milliseconds kModuleSessionWait{1000};
 // How often it asks again meanwhile.
 inline constexpr std::chrono::milliseconds kModuleSessionRetry{50};
 
+struct ModuleSessionClaim;
+
 // The special-mode session of a module, held for this program until it goes or is
 // released. It refers to the module rather than to a handle: a module dropped meanwhile
 // gave its session up with its handles, and releasing then touches only what it holds now.
@@ -34,7 +36,8 @@ public:
     void Release();
 
 private:
-    friend struct ModuleSessionClaim;
+    friend ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view program,
+                                                 Clock& clock, std::chrono::milliseconds wait);
     explicit ModuleSession(ModuleDevice& module) : module_(&module) {}
 
     ModuleDevice* module_ = nullptr;
@@ -47,8 +50,6 @@ struct ModuleSessionClaim {
     // Who kept it, when busy and known.
     std::optional<hid::SessionHolder> holder;
     ModuleSession session;
-
-    static ModuleSessionClaim HeldOn(ModuleDevice& module);
 };
 
 // Claims the session of the module's special-mode interface for `program`, asking again
