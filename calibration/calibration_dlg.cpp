@@ -32,7 +32,7 @@ bool CCalibrationDlg::OnInitDialog() {
     ShowNoModule();
     FindAndShowModule();
     if (!m_Module.m_bFound) return true;
-    TakeModule();
+    HoldModule(kModuleSessionWait, true);
     SetTimer(kAccTimerId, kAccPeriod);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "calibration/gain_setting.h"
 #include "modulelink/accel_sample.h"
 #include "modulelink/module_device.h"
+#include "modulelink/session_claim.h"
 #include "platform/ui/dialog.h"
 
 namespace tiltrix::calibration {
@@ -40,6 +41,9 @@ private:
     // The module.
     void ShowNoModule();
     void FindAndShowModule();
+    // The module's session, then the module set up for calibration; `wait` long for a module
+    // another program drives, which a box names when `tellInUse`. True while held.
+    bool HoldModule(std::chrono::milliseconds wait, bool tellInUse);
     void TakeModule();
     bool SaveRangeBandwidth();
     void GiveModuleBack();
@@ -62,6 +66,9 @@ private:
 
     QIcon m_hIcon;
     ModuleDevice m_Module;
+    // Held from when the module is taken until it goes or the window closes: the tool talks
+    // to the module at every tick.
+    ModuleSession m_Session;
     int m_bDeviceOk = 0;
     // Register 0x14 as the module had it before the tool set it: what closing puts back.
     std::uint8_t m_SavedRangeBandwidth = 0;

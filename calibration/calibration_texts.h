@@ -10,6 +10,8 @@ inline const QString kToolName = QStringLiteral("Calibration");
 inline const QString kRegistryKey =
     QStringLiteral("Vom lokalen Anwendungs-Assistenten generierte Anwendungen");
 inline const QString kGainCaption = QStringLiteral("Manual Gain");
+// What other programs are told holds the module while the tool holds it.
+inline constexpr char kProgramName[] = "calibration";
 
 inline const QString kNoDeviceText = QStringLiteral("No Device Found");
 inline const QString kNoSerialText = QStringLiteral("- - -");

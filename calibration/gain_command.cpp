@@ -19,6 +19,7 @@ std::array<std::u16string*, kAxisCount> GainFields(CGainDlg& dialog) {
 }  // namespace
 
 void CCalibrationDlg::OnManualGain() {
+    if (!HoldModule(kModuleSessionWait, true)) return;
     SetDeviceOk(1);
     const auto oldGains =
         WriteControl(kControlEepromWriteEnable) ? ReadGains(m_Module) : std::nullopt;

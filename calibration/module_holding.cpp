@@ -22,14 +22,15 @@ void CCalibrationDlg::OnDeviceChange() {
     FindAndShowModule();
     FlushAnswers(m_Module);
     if (!m_Module.m_bFound) return;
-    TakeModule();
-    Sleep(kAfterOffsetList);
+    if (HoldModule(kModuleSessionWait, true)) Sleep(kAfterOffsetList);
     SetTimer(kAccTimerId, kAccPeriod);
 }
 
 void CCalibrationDlg::ShowNoModule() {
     SetDeviceOk(0);
-    // Closes its handles and forgets family, serial and found state alike.
+    // Closes its handles and forgets family, serial and found state alike; the session goes
+    // with the handles.
+    m_Session = ModuleSession();
     m_Module = ModuleDevice{};
     SetText(kFamilyText, kNoDeviceText);
     SetText(kSerialText, kNoSerialText);
@@ -43,6 +44,23 @@ void CCalibrationDlg::FindAndShowModule() {
     SetText(kSerialText, kSerialFormat.arg(QString::fromStdU16String(m_Module.m_strSerial)));
     SetDeviceOk(1);
     EnableMenuItem(kManualGainCommand, true);
+}
+
+// A module in use is found and shown, but not set up nor read until its session is got:
+// at a tick (without waiting), or at "Zero" or "Manual Gain".
+bool CCalibrationDlg::HoldModule(std::chrono::milliseconds wait, bool tellInUse) {
+    if (m_Session.IsHeld()) return true;
+    auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock, wait);
+    if (claim.status == hid::SessionStatus::Held) {
+        m_Session = std::move(claim.session);
+        TakeModule();
+        return true;
+    }
+    if (claim.status == hid::SessionStatus::Busy && tellInUse) {
+        MessageBox(QString::fromStdString(ModuleInUseText(m_Module.m_strSerial, claim.holder)),
+                   kCaption, ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+    }
+    return false;
 }
 
 // Range +/-2 g and 50 Hz while the tool holds the module; the offsets on show.
@@ -71,14 +89,15 @@ bool CCalibrationDlg::SaveRangeBandwidth() {
     return true;
 }
 
-// A value that was never read is never written back.
+// A value that was never read is never written back, and a module never taken is not
+// given back.
 void CCalibrationDlg::GiveModuleBack() {
-    if (!m_Module.m_bFound) return;
-    if (m_bRangeBandwidthSaved && !WriteRegister(m_Module, kCalibrationExchange,
+    if (!m_Module.m_bFound || !m_Session.IsHeld()) return;
+    if (!m_bRangeBandwidthSaved || WriteRegister(m_Module, kCalibrationExchange,
                                                  kRangeBandwidthRegister, m_SavedRangeBandwidth)) {
-        return;
+        EndSpecialMode(m_Module, kCalibrationExchange);
     }
-    EndSpecialMode(m_Module, kCalibrationExchange);
+    m_Session.Release();
 }
 
 void CCalibrationDlg::SetDeviceOk(int deviceOk) {

@@ -10,8 +10,13 @@
 
 namespace tiltrix::calibration {
 
+// A module in use by another program is asked for again at every tick, without waiting.
 void CCalibrationDlg::OnTimer(int timerId) {
-    RefreshAccValues();
+    if (HoldModule(std::chrono::milliseconds(0), false)) {
+        RefreshAccValues();
+    } else {
+        ShowAccValues(kNoReadingText, kNoReadingText, kNoReadingText);
+    }
     ui::Dialog::OnTimer(timerId);
 }
 

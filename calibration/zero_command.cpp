@@ -17,7 +17,8 @@ void CCalibrationDlg::OnZero() {
         return;
     }
     KillTimer(kAccTimerId);
-    if (MessageBox(kWarningText, kWarningCaption, ui::MessageButtons::OkCancel,
+    if (HoldModule(kModuleSessionWait, true) &&
+        MessageBox(kWarningText, kWarningCaption, ui::MessageButtons::OkCancel,
                    ui::MessageIcon::Question) == ui::PromptAnswer::Ok) {
         RunAdjustment();
     }

@@ -40,6 +40,8 @@ private:
     void OnProgress(std::size_t position) override;
     // Says, in red, that the module left an exchange unanswered.
     void ShowNoAnswer();
+    // Says, in red, which program keeps the module.
+    void ShowInUse(const std::optional<hid::SessionHolder>& holder);
 
     QIcon m_hIcon;
     ModuleDevice m_Module;

@@ -38,6 +38,8 @@ inline constexpr int kProgressLast = static_cast<int>(kProjectSize) - 1;
 inline const QString kNoDeviceText = QStringLiteral("No compatible device found");
 inline const QString kDeviceFoundText = QStringLiteral("Compatible device found");
 inline const QString kNoAnswerText = QStringLiteral("Device does not answer");
+// What other programs are told holds the module while Flashline talks to it.
+inline constexpr char kProgramName[] = "flashline";
 inline const QString kNoDeviceDash = QStringLiteral("- - - - -");
 inline const QString kWaitingForProjectText = QStringLiteral("Watiting for load project...");
 inline const QString kWaitingForDeviceText = QStringLiteral("Watiting for next device...");

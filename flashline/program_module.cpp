@@ -3,6 +3,7 @@
 #include "flashline/flashline_dlg.h"
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
+#include "modulelink/session_claim.h"
 #include "platform/ui/ui_clock.h"
 #include "sequences/program_and_check.h"
 
@@ -13,9 +14,22 @@ constexpr std::chrono::milliseconds kAfterLogLine{1000};
 
 }  // namespace
 
+// A module that another program drives is not programmed, logged or counted: the run
+// ends as after an unanswered exchange, and the next module plugged in is the next run.
 void CFlashlineDlg::ProgramModule() {
-    sequences::SequenceLink link{m_Module, kFlashlineExchange, services().clock, *this};
-    const auto result = sequences::ProgramAndCheck(link, m_ProjectValues);
+    auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock);
+    if (claim.status == hid::SessionStatus::Busy) {
+        ShowInUse(claim.holder);
+        SetText(kWorkText, kWaitingForDeviceText);
+        UpdateData(false);
+        return;
+    }
+    sequences::ProgramResult result;
+    if (claim.session.IsHeld()) {
+        sequences::SequenceLink link{m_Module, kFlashlineExchange, services().clock, *this};
+        result = sequences::ProgramAndCheck(link, m_ProjectValues);
+    }
+    claim.session.Release();
 
     hid::HidDevice* special = m_Module.SpecialMode();
     const std::u16string serial = special ? ReadSerialNumber(*special) : std::u16string();
@@ -55,6 +69,13 @@ void CFlashlineDlg::OnProgress(std::size_t position) {
 void CFlashlineDlg::ShowNoAnswer() {
     m_bDeviceOk = 0;
     SetText(kStatusText, kNoAnswerText);
+    Redraw(kStatusText);
+    ui::RepaintVisibleWindows();
+}
+
+void CFlashlineDlg::ShowInUse(const std::optional<hid::SessionHolder>& holder) {
+    m_bDeviceOk = 0;
+    SetText(kStatusText, QString::fromStdString(ModuleInUseText(m_Module.m_strSerial, holder)));
     Redraw(kStatusText);
     ui::RepaintVisibleWindows();
 }

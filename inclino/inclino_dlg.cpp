@@ -48,6 +48,7 @@ bool CInclinoDlg::OnInitDialog() {
 // The value texts keep what they show: only the device lines tell that the module went.
 void CInclinoDlg::OnDeviceChange() {
     KillTimer(kTiltTimerId);
+    m_Session = ModuleSession();
     m_Module.Drop();
     ShowNoModule();
     FindAndShowModule();
@@ -68,7 +69,20 @@ void CInclinoDlg::FindAndShowModule() {
     SetText(kDeviceText, QString::fromStdU16String(m_Module.m_strFamily));
     SetText(kSerialText, QString::fromStdU16String(m_Module.m_strSerial));
     Redraw(kDeviceText);
+    HoldModule(kModuleSessionWait, true);
     SetTimer(kTiltTimerId, kTiltPeriod);
+}
+
+// A module in use is found and shown, but not read until its session is got at a tick.
+bool CInclinoDlg::HoldModule(std::chrono::milliseconds wait, bool tellInUse) {
+    if (m_Session.IsHeld()) return true;
+    auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock, wait);
+    m_Session = std::move(claim.session);
+    if (claim.status == hid::SessionStatus::Busy && tellInUse) {
+        MessageBox(QString::fromStdString(ModuleInUseText(m_Module.m_strSerial, claim.holder)),
+                   kCaption, ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+    }
+    return m_Session.IsHeld();
 }
 
 std::optional<QColor> CInclinoDlg::ControlTextColor(int controlId) const {
@@ -80,10 +94,11 @@ std::optional<QColor> CInclinoDlg::ControlTextColor(int controlId) const {
 // module has gone silent.
 void CInclinoDlg::EndModuleSession() {
     KillTimer(kTiltTimerId);
-    if (m_Module.m_bFound) {
+    if (m_Module.m_bFound && m_Session.IsHeld()) {
         EndSpecialMode(m_Module, kInclinoExchange);
         if (hid::HidDevice* special = m_Module.SpecialMode()) special->CancelPendingRead();
     }
+    m_Session = ModuleSession();
     m_Module.Drop();
 }
 

@@ -8,6 +8,7 @@
 
 #include "inclino/limits_dlg.h"
 #include "modulelink/module_device.h"
+#include "modulelink/session_claim.h"
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
 
@@ -38,6 +39,9 @@ public:
 private:
     void ShowNoModule();
     void FindAndShowModule();
+    // The module's session, `wait` long for a module another program drives, which a box
+    // names when `tellInUse`. True while held.
+    bool HoldModule(std::chrono::milliseconds wait, bool tellInUse);
     // Ends the module's special mode before the window goes.
     void EndModuleSession();
 
@@ -52,6 +56,9 @@ private:
     QPixmap m_FaceUpPicture;
     QPixmap m_FaceDownPicture;
     ModuleDevice m_Module;
+    // Held from when the module is found until it goes or the window closes: the tool talks
+    // to the module at every tick.
+    ModuleSession m_Session;
     CLimitsDlg m_Limits;
     QFont m_Font;
     // When a tick last ended without an answer; nothing while the module answers.

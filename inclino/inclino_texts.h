@@ -7,6 +7,8 @@ namespace tiltrix::inclino {
 
 inline const QString kCaption = QStringLiteral("Inclino");
 inline const QString kToolName = QStringLiteral("Inclino");
+// What other programs are told holds the module while the tool holds it.
+inline constexpr char kProgramName[] = "inclino";
 inline const QString kRegistryKey =
     QStringLiteral("Vom lokalen Anwendungs-Assistenten generierte Anwendungen");
 inline const QString kReadingFontFace = QStringLiteral("Arial");

@@ -31,9 +31,14 @@ void CInclinoDlg::OnTimer(int timerId) {
 }
 
 // The six reads stop at the first that is not answered, so a silent module costs one
-// answer time per tick, not six, and a pulled one costs none.
+// answer time per tick, not six, and a pulled one costs none. A module in use by another
+// program is asked for again at every tick, without waiting.
 void CInclinoDlg::ReadAndShowSample() {
     if (WaitingOutSilence()) return;
+    if (!HoldModule(std::chrono::milliseconds(0), false)) {
+        ShowNoReading();
+        return;
+    }
     const TickReading reading = ReadTickSample(m_Module);
     if (reading.outcome == TickOutcome::Unanswered) {
         m_LastUnansweredTick = services().clock.Now();

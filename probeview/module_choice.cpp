@@ -1,5 +1,6 @@
 // The user's choice: open the chosen module and show what it holds, or why it cannot.
 #include "modulelink/discovery.h"
+#include "modulelink/session_claim.h"
 #include "probeview/module_reading.h"
 #include "probeview/probeview_dlg.h"
 #include "probeview/probeview_ids.h"
@@ -40,8 +41,15 @@ void CProbeviewDlg::OpenAndShowChosenModule() {
         ShowModuleAbsence(kModuleNotOpenedText);
         return;
     }
-    if (!ShowModuleData()) {
-        m_Module.Drop();
+    // The module's session lasts as long as its reading; a module in use is not read.
+    auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock);
+    const bool shown = claim.session.IsHeld() && ShowModuleData();
+    claim.session.Release();
+    if (shown) return;
+    m_Module.Drop();
+    if (claim.status == hid::SessionStatus::Busy) {
+        ShowModuleInUse(claim.holder);
+    } else {
         ShowModuleAbsence(kModuleSilentText);
     }
 }
@@ -64,6 +72,11 @@ bool CProbeviewDlg::ShowModuleData() {
 void CProbeviewDlg::ShowModuleAbsence(const QString& statusFormat) {
     ClearModuleData();
     SetText(kStatusText, statusFormat.arg(QString::fromStdU16String(m_strSerial)));
+}
+
+void CProbeviewDlg::ShowModuleInUse(const std::optional<hid::SessionHolder>& holder) {
+    ClearModuleData();
+    SetText(kStatusText, QString::fromStdString(ModuleInUseText(m_strSerial, holder)));
 }
 
 // The window as it starts, before anything was read.

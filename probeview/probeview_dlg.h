@@ -34,6 +34,7 @@ private:
     void OpenAndShowChosenModule();
     bool ShowModuleData();
     void ShowModuleAbsence(const QString& statusFormat);
+    void ShowModuleInUse(const std::optional<hid::SessionHolder>& holder);
     void ClearModuleData();
 
     QIcon m_hIcon;

@@ -25,6 +25,8 @@ inline constexpr char kCalibrationValueFormat[] = "0x%.3X";
 inline const QString kModuleNotFoundText = QStringLiteral("Device %1 not found");
 inline const QString kModuleNotOpenedText = QStringLiteral("Device %1 cannot be opened");
 inline const QString kModuleSilentText = QStringLiteral("Device %1 does not answer");
+// What other programs are told holds the module while Probeview reads it.
+inline constexpr char kProgramName[] = "probeview";
 inline const QColor kStatusColour(160, 0, 0);
 
 }  // namespace tiltrix::probeview

@@ -13,9 +13,12 @@ namespace tiltrix::regwright {
 void CRegwrightDlg::OnSave() {
     const auto chosen = services().prompts.AskFile(this, ui::ToolFileRequest(true, kConfigFilter));
     if (!chosen) return;
-    // Composing first: an empty field or a module that does not answer stops the save
-    // before any file is touched.
-    if (!ComposeWriteImage()) return;
+    // Composing first: an empty field, or a module that does not answer or is in use, stops
+    // the save before any file is touched.
+    {
+        const auto session = TakeModule();
+        if (!session || !ComposeWriteImage()) return;
+    }
     const auto fileName = ui::ConfirmedSaveFileName(*this, *chosen, kConfigExtension);
     if (!fileName) return;
     try {

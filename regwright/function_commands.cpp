@@ -7,9 +7,19 @@
 
 namespace tiltrix::regwright {
 
+// The session ends with the test: the result boxes and the read after a passed test are
+// not part of it.
 void CRegwrightDlg::OnSelftest() {
-    auto link = Link();
-    switch (sequences::RunSelfTest(link)) {
+    auto outcome = sequences::SelfTestOutcome::NotStarted;
+    {
+        const auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock);
+        if (claim.status == hid::SessionStatus::Busy) return ShowInUse(claim.holder);
+        if (claim.session.IsHeld()) {
+            auto link = Link();
+            outcome = sequences::RunSelfTest(link);
+        }
+    }
+    switch (outcome) {
         case sequences::SelfTestOutcome::NotStarted:
             MessageBox(kSelftestStartFailedText, kSelftestStartFailedCaption);
             break;
@@ -27,10 +37,14 @@ void CRegwrightDlg::OnSelftest() {
 }
 
 void CRegwrightDlg::OnSoftReset() {
-    auto link = Link();
-    if (!sequences::SoftReset(link)) {
-        ShowNoAnswer();
-        return;
+    {
+        const auto session = TakeModule();
+        if (!session) return;
+        auto link = Link();
+        if (!sequences::SoftReset(link)) {
+            ShowNoAnswer();
+            return;
+        }
     }
     OnRead();
 }
@@ -43,9 +57,15 @@ void CRegwrightDlg::OnAxisValues() {
     m_AxisDlg->show();
 }
 
-// A silent module would cost a whole answer time limit at every tick; sampling stops
-// until "Axe-Value" is chosen again, and the values keep the last real reading.
+// A silent module would cost a whole answer time limit at every tick, and one in use a
+// whole wait; sampling stops until "Axe-Value" is chosen again, and the values keep the
+// last real reading.
 void CRegwrightDlg::OnTimer(int /*timerId*/) {
+    const auto session = TakeModule();
+    if (!session) {
+        KillTimer(kAxisTimerId);
+        return;
+    }
     const auto sample =
         TryReadRegisterSample(m_Module, kRegwrightExchange, AxisReadOrder::HighFirst);
     if (!sample) {

@@ -41,6 +41,8 @@ bool CRegwrightDlg::ReadRegisterImage() {
 
 void CRegwrightDlg::OnRead() {
     UpdateData(true);
+    const auto session = TakeModule();
+    if (!session) return;
     if (!ReadRegisterImage()) {
         ShowNoAnswer();
         return;
@@ -88,6 +90,8 @@ bool CRegwrightDlg::ComposeWriteImage() {
 }
 
 void CRegwrightDlg::OnWrite() {
+    const auto session = TakeModule();
+    if (!session) return;
     if (!ComposeWriteImage()) return;
     UpdateData(true);
     auto link = Link();
@@ -158,6 +162,26 @@ void CRegwrightDlg::EnsureRegisterRows() {
 
 void CRegwrightDlg::ShowNoAnswer() {
     SetStatus(kNoModule, kNoAnswerText);
+    ui::RepaintVisibleWindows();
+}
+
+std::optional<ModuleSession> CRegwrightDlg::TakeModule() {
+    auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock);
+    switch (claim.status) {
+        case hid::SessionStatus::Held:
+            return std::move(claim.session);
+        case hid::SessionStatus::Busy:
+            ShowInUse(claim.holder);
+            break;
+        case hid::SessionStatus::Failed:
+            ShowNoAnswer();
+            break;
+    }
+    return std::nullopt;
+}
+
+void CRegwrightDlg::ShowInUse(const std::optional<hid::SessionHolder>& holder) {
+    SetStatus(kNoModule, QString::fromStdString(ModuleInUseText(m_Module.m_strSerial, holder)));
     ui::RepaintVisibleWindows();
 }
 

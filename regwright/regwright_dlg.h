@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "modulelink/module_device.h"
+#include "modulelink/session_claim.h"
 #include "platform/ui/dialog.h"
 #include "regmodel/register_image.h"
 #include "regmodel/register_settings.h"
@@ -59,6 +60,11 @@ private:
     void OnRegisterChecked(std::size_t imageIndex, std::uint8_t value, bool matches) override;
     // Says, in red, that the module left an exchange unanswered.
     void ShowNoAnswer();
+    // The module's session for one sequence. Nothing when another program keeps the module
+    // or the module cannot hold one; the status then says which.
+    std::optional<ModuleSession> TakeModule();
+    // Says, in red, which program keeps the module.
+    void ShowInUse(const std::optional<hid::SessionHolder>& holder);
 
     bool ReadRegisterImage();
     bool ComposeWriteImage();

@@ -8,6 +8,8 @@ namespace tiltrix::regwright {
 inline const QString kNoDeviceText = QStringLiteral("No compatible device found");
 inline const QString kDeviceFoundText = QStringLiteral("Compatible device found");
 inline const QString kNoAnswerText = QStringLiteral("Device does not answer");
+// What other programs are told holds the module while Regwright talks to it.
+inline constexpr char kProgramName[] = "regwright";
 inline const QString kNoDeviceDash = QStringLiteral("- - - - -");
 inline const QString kWritingText = QStringLiteral("Write Register...");
 inline const QString kWriteCompleteText = QStringLiteral("Write complete...");

@@ -163,6 +163,17 @@ void SimulatedBus::Record(const hid::InterfacePath& path, WireDirection directio
     wire_.push_back({clock_.Now(), path, direction, {bytes.begin(), bytes.end()}});
 }
 
+const HandleState* SimulatedBus::SessionHolderBeside(const HandleState& asking) const {
+    for (const HandleState* handle : handles_) {
+        if (handle != &asking && handle->session && handle->module == asking.module &&
+            handle->interfaceNumber == asking.interfaceNumber &&
+            IsLive(*handle->module, handle->generation)) {
+            return handle;
+        }
+    }
+    return nullptr;
+}
+
 void SimulatedBus::NotifyDeviceChange() {
     hid::HidHost::DeviceChangeCallback callback;
     {

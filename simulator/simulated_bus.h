@@ -53,6 +53,8 @@ struct HandleState {
     JoystickQueueCounts joystickCounts;
     bool readPending = false;
     bool cancelRequested = false;
+    // Set while this handle holds its interface's session.
+    std::optional<hid::SessionHolder> session;
 };
 
 // The state shared by the host, its handles and the tests' module grips, under one lock:
@@ -85,6 +87,9 @@ public:
     void AnswerOutputReport(ModuleState& module, std::span<const std::uint8_t> report);
     void Record(const hid::InterfacePath& path, WireDirection direction,
                 std::span<const std::uint8_t> bytes);
+    // The handle other than `asking` that holds the session of its interface; a handle of a
+    // module pulled since holds none.
+    const HandleState* SessionHolderBeside(const HandleState& asking) const;
 
     std::vector<WireRecord> wire() const { return wire_; }
     void ClearWire() { wire_.clear(); }

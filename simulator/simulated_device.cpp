@@ -132,4 +132,23 @@ void SimulatedDevice::CancelPendingRead() {
     if (handle_.readPending) handle_.cancelRequested = true;
 }
 
+hid::SessionClaim SimulatedDevice::ClaimSession(const hid::SessionHolder& claimant) {
+    if (!module_ || mode_ != hid::OpenMode::ReadWrite) return {hid::SessionStatus::Failed, {}};
+    std::lock_guard lock(bus_->mutex());
+    if (!LiveLocked()) return {hid::SessionStatus::Failed, {}};
+    if (!handle_.session) {
+        if (const HandleState* holder = bus_->SessionHolderBeside(handle_)) {
+            return {hid::SessionStatus::Busy, holder->session};
+        }
+        handle_.session = claimant;
+    }
+    return {hid::SessionStatus::Held, {}};
+}
+
+void SimulatedDevice::ReleaseSession() {
+    if (!module_ || mode_ != hid::OpenMode::ReadWrite) return;
+    std::lock_guard lock(bus_->mutex());
+    handle_.session.reset();
+}
+
 }  // namespace tiltrix::sim

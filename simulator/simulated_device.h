@@ -26,6 +26,9 @@ public:
                          std::chrono::milliseconds timeout) override;
     std::optional<std::size_t> Flush() override;
     void CancelPendingRead() override;
+    // Held for `claimant` as given: a test names the holder's program and process.
+    hid::SessionClaim ClaimSession(const hid::SessionHolder& claimant) override;
+    void ReleaseSession() override;
 
 private:
     bool LiveLocked() const;

@@ -45,6 +45,26 @@ struct ReadResult {
     std::size_t length = 0;  // bytes placed in the buffer, report-id byte included
 };
 
+// A program that drives an interface's register traffic, as a session shows it to others.
+struct SessionHolder {
+    std::string program;
+    std::int64_t processId = 0;
+
+    bool operator==(const SessionHolder&) const = default;
+};
+
+enum class SessionStatus {
+    Held,    // this handle has the session
+    Busy,    // another handle has it, in this process or another
+    Failed,  // the handle cannot hold one: invalid, for queries only, or its device gone
+};
+
+struct SessionClaim {
+    SessionStatus status = SessionStatus::Failed;
+    // Who has the session, when it is busy and the backend can tell.
+    std::optional<SessionHolder> holder;
+};
+
 // One open handle on an interface. Closing happens in the destructor. A handle whose open
 // failed still exists (it counts as present to its holder) but every query and transfer
 // on it fails.
@@ -72,6 +92,16 @@ public:
     // Ends a Read that is waiting on another thread; it returns Cancelled. With no Read
     // waiting it does nothing.
     virtual void CancelPendingRead() = 0;
+
+    // One program at a time on an interface, across processes: a request and its answer
+    // from two programs would interleave on the module. Does not wait. Claiming again
+    // through the handle that holds the session keeps it. `claimant` is what others are
+    // told of the holder; where the kernel knows the holder's process (hidraw, served) its
+    // word is taken instead of claimant.processId.
+    virtual SessionClaim ClaimSession(const SessionHolder& claimant) = 0;
+    // Gives the session up; without one it does nothing. Closing the handle, the holder's
+    // process ending and the device going give it up as well.
+    virtual void ReleaseSession() = 0;
 };
 
 // The host's HID stack: which interfaces are present, opening them, and notices when

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/hid/node_session.h"
 #include "platform/hid/report_channel.h"
 #include "platform/hid/sysfs_facts.h"
 
@@ -20,11 +21,13 @@ class HidrawDevice final : public HidDevice {
 public:
     // Without facts the handle is invalid; without a channel it is for queries only.
     HidrawDevice(std::filesystem::path sysRoot, std::string nodeName,
-                 std::optional<InterfaceFacts> facts, std::unique_ptr<ReportChannel> channel)
+                 std::optional<InterfaceFacts> facts, std::unique_ptr<ReportChannel> channel,
+                 NodeSession session)
         : sysRoot_(std::move(sysRoot)),
           nodeName_(std::move(nodeName)),
           facts_(std::move(facts)),
-          channel_(std::move(channel)) {}
+          channel_(std::move(channel)),
+          session_(std::move(session)) {}
 
     bool IsValid() const override { return facts_.has_value(); }
 
@@ -72,16 +75,27 @@ public:
         }
     }
 
+    SessionClaim ClaimSession(const SessionHolder& /*claimant*/) override {
+        return session_.Claim();
+    }
+
+    void ReleaseSession() override { session_.Release(); }
+
 private:
     std::filesystem::path sysRoot_;
     std::string nodeName_;
     std::optional<InterfaceFacts> facts_;
     std::unique_ptr<ReportChannel> channel_;
+    NodeSession session_;
 };
+
+NodeSession NoSession() {
+    return NodeSession(UniqueFd(), std::filesystem::path());
+}
 
 std::unique_ptr<HidDevice> InvalidDevice() {
     return std::make_unique<HidrawDevice>(std::filesystem::path(), std::string(), std::nullopt,
-                                          nullptr);
+                                          nullptr, NoSession());
 }
 
 bool SameIds(const std::optional<HidAttributes>& a, const std::optional<HidAttributes>& b) {
@@ -91,6 +105,7 @@ bool SameIds(const std::optional<HidAttributes>& a, const std::optional<HidAttri
 }  // namespace
 
 std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot,
+                                            const std::filesystem::path& procRoot,
                                             const InterfacePath& path, OpenMode mode,
                                             std::optional<HidAttributes> described,
                                             const NodeIdentityReader& identify) {
@@ -102,7 +117,7 @@ std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot
     }
     if (mode == OpenMode::Query) {
         return std::make_unique<HidrawDevice>(sysRoot, std::move(nodeName), std::move(facts),
-                                              nullptr);
+                                              nullptr, NoSession());
     }
     // Without the report layout we could neither pad output reports nor place the id byte.
     if (!facts->layout) {
@@ -118,12 +133,15 @@ std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot
     if (!node.IsOpen() || !SameIds(identify(node.Get()), expected)) {
         return InvalidDevice();
     }
+    // The session's lock belongs to this open of the node, which both descriptors share.
+    UniqueFd sessionNode(::fcntl(node.Get(), F_DUPFD_CLOEXEC, 0));
     auto channel = std::make_unique<ReportChannel>(std::move(node), *facts->layout);
-    if (!channel->IsOpen()) {
+    if (!channel->IsOpen() || !sessionNode.IsOpen()) {
         return InvalidDevice();
     }
     return std::make_unique<HidrawDevice>(sysRoot, std::move(nodeName), std::move(facts),
-                                          std::move(channel));
+                                          std::move(channel),
+                                          NodeSession(std::move(sessionNode), procRoot));
 }
 
 }  // namespace tiltrix::hid

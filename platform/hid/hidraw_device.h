@@ -10,11 +10,13 @@
 namespace tiltrix::hid {
 
 // Opens the hidraw node at `path` (a node under the dev root); its facts come from the
-// node's sysfs entry under `sysRoot`, found by the node's name. A node opened for
-// transfers must answer `identify` with the ids discovery `described` (when it described
-// the node at all) and sysfs gives now; a node whose number another device took
-// meanwhile gives an invalid handle, so nothing is ever written to it.
+// node's sysfs entry under `sysRoot`, found by the node's name, and a session's holder
+// from the lock list and processes under `procRoot`. A node opened for transfers must
+// answer `identify` with the ids discovery `described` (when it described the node at
+// all) and sysfs gives now; a node whose number another device took meanwhile gives an
+// invalid handle, so nothing is ever written to it.
 std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot,
+                                            const std::filesystem::path& procRoot,
                                             const InterfacePath& path, OpenMode mode,
                                             std::optional<HidAttributes> described,
                                             const NodeIdentityReader& identify);

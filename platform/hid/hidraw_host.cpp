@@ -10,10 +10,12 @@
 namespace tiltrix::hid {
 
 HidrawHost::HidrawHost(std::filesystem::path sysRoot, std::filesystem::path devRoot,
-                       std::filesystem::path runRoot, NodeIdentityReader identify)
+                       std::filesystem::path runRoot, NodeIdentityReader identify,
+                       std::filesystem::path procRoot)
     : sysRoot_(std::move(sysRoot)),
       devRoot_(std::move(devRoot)),
       identify_(std::move(identify)),
+      procRoot_(std::move(procRoot)),
       changeMonitor_(MakeDeviceChangeMonitor(devRoot_, runRoot)) {}
 
 HidrawHost::~HidrawHost() = default;
@@ -44,7 +46,7 @@ std::unique_ptr<HidDevice> HidrawHost::Open(const InterfacePath& path, OpenMode 
             described = found->second;
         }
     }
-    return OpenHidrawDevice(sysRoot_, path, mode, described, identify_);
+    return OpenHidrawDevice(sysRoot_, procRoot_, path, mode, described, identify_);
 }
 
 void HidrawHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {

@@ -12,15 +12,16 @@ namespace tiltrix::hid {
 
 class DeviceChangeMonitor;
 
-// The HID host on Linux: facts from sysfs, reports through the hidraw nodes. The roots
-// and the way an open node is asked who it is are parameters, so that tests can point the
-// backend at a tree of their own.
+// The HID host on Linux: facts from sysfs, reports through the hidraw nodes, a session's
+// holder from /proc. The roots and the way an open node is asked who it is are
+// parameters, so that tests can point the backend at a tree of their own.
 class HidrawHost final : public HidHost {
 public:
     explicit HidrawHost(std::filesystem::path sysRoot = "/sys",
                         std::filesystem::path devRoot = "/dev",
                         std::filesystem::path runRoot = "/run",
-                        NodeIdentityReader identify = ReadHidrawIdentity);
+                        NodeIdentityReader identify = ReadHidrawIdentity,
+                        std::filesystem::path procRoot = "/proc");
     ~HidrawHost() override;
 
     std::vector<InterfacePath> EnumerateInterfaces() override;
@@ -37,6 +38,7 @@ private:
     // The ids the last scan found at each path, which a node opened there must still have.
     std::mutex describedMutex_;
     std::map<InterfacePath, HidAttributes> described_;
+    std::filesystem::path procRoot_;
     std::unique_ptr<DeviceChangeMonitor> changeMonitor_;
     DeviceChangeCallback changeCallback_;
 };

@@ -254,6 +254,8 @@ public:
     std::optional<std::u16string> SerialNumber() override { return std::nullopt; }
     bool Write(std::span<const std::uint8_t>) override { return false; }
     std::optional<std::size_t> Flush() override { return 0; }
+    hid::SessionClaim ClaimSession(const hid::SessionHolder&) override { return {}; }
+    void ReleaseSession() override {}
     hid::ReadResult Read(std::span<std::uint8_t>, milliseconds) override {
         std::unique_lock lock(mutex_);
         waiting_ = true;

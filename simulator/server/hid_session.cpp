@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/hid/served/served_limits.h"
+#include "platform/hid/served/session_protocol.h"
 
 namespace tiltrix::sim {
 namespace {
@@ -33,13 +34,15 @@ Line ReadAnswer(std::uint32_t sequence, const ReadOutcome& outcome) {
 
 }  // namespace
 
-HidSession::HidSession(hid::HidHost& host) : host_(host) {}
+HidSession::HidSession(hid::HidHost& host, std::int64_t peerProcessId)
+    : host_(host), peerProcessId_(peerProcessId) {}
 
 HidSession::~HidSession() = default;
 
 bool HidSession::Handles(std::string_view name) {
-    for (const auto known : {verb::kList, verb::kFacts, verb::kOpen, verb::kWrite, verb::kRead,
-                             verb::kFlush, verb::kCancel, verb::kSerial}) {
+    for (const auto known :
+         {verb::kList, verb::kFacts, verb::kOpen, verb::kWrite, verb::kRead, verb::kFlush,
+          verb::kCancel, verb::kSerial, verb::kSession, verb::kRelease}) {
         if (name == known) return true;
     }
     return false;
@@ -55,6 +58,8 @@ void HidSession::Handle(const Line& request, std::vector<Line>& answers) {
     if (name == verb::kWrite) return answers.push_back(Write(request));
     if (name == verb::kFlush) return answers.push_back(Flush(request));
     if (name == verb::kSerial) return answers.push_back(Serial(request));
+    if (name == verb::kSession) return answers.push_back(ClaimSession(request));
+    if (name == verb::kRelease) return answers.push_back(ReleaseSession(request));
 }
 
 Line HidSession::List(const Line& request) {
@@ -104,6 +109,25 @@ Line HidSession::Serial(const Line& request) {
     hid::HidDevice* held = device_ ? device_.get() : probe_.get();
     if (!held) return served::ErrorLine(request.sequence, "no interface is held");
     return served::OkLine(request.sequence, {served::EncodeSerial(held->SerialNumber())});
+}
+
+// The program's name is the peer's word, passed on for people to read; the process is the
+// kernel's.
+Line HidSession::ClaimSession(const Line& request) {
+    if (request.arguments.size() != 1) return Malformed(request);
+    if (!device_) return served::ErrorLine(request.sequence, "no interface is open");
+    const hid::SessionHolder claimant{served::ProgramToken(request.arguments[0]), peerProcessId_};
+    const auto claim = device_->ClaimSession(claimant);
+    if (claim.status == hid::SessionStatus::Failed) {
+        return served::ErrorLine(request.sequence, "no session on this interface");
+    }
+    return served::OkLine(request.sequence, served::EncodeSessionClaim(claim));
+}
+
+Line HidSession::ReleaseSession(const Line& request) {
+    if (!request.arguments.empty()) return Malformed(request);
+    if (device_) device_->ReleaseSession();
+    return served::OkLine(request.sequence);
 }
 
 void HidSession::Read(const Line& request, std::vector<Line>& answers) {

@@ -13,10 +13,12 @@
 namespace tiltrix::sim {
 
 // The HID side of one connection: the interfaces for everyone, the one interface the
-// connection holds open for reading and writing, and the one it last asked FACTS of.
+// connection holds open for reading and writing, and the one it last asked FACTS of. The
+// open interface's session is held for the peer, named by the process the kernel gave for
+// the connection (0 when it could not tell); it ends with the interface's handle.
 class HidSession {
 public:
-    explicit HidSession(hid::HidHost& host);
+    explicit HidSession(hid::HidHost& host, std::int64_t peerProcessId = 0);
     ~HidSession();
 
     static bool Handles(std::string_view verb);
@@ -42,10 +44,13 @@ private:
     served::Line Write(const served::Line& request);
     served::Line Flush(const served::Line& request);
     served::Line Serial(const served::Line& request);
+    served::Line ClaimSession(const served::Line& request);
+    served::Line ReleaseSession(const served::Line& request);
     void Read(const served::Line& request, std::vector<served::Line>& answers);
     void Cancel(const served::Line& request, std::vector<served::Line>& answers);
 
     hid::HidHost& host_;
+    std::int64_t peerProcessId_;
     std::unique_ptr<hid::HidDevice> device_;
     // The interface of the last FACTS, for a query handle that asks for its serial later.
     std::unique_ptr<hid::HidDevice> probe_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/hid/served/deadline.h"
+#include "platform/hid/served/peer_credentials.h"
 #include "platform/hid/served/served_protocol.h"
 #include "simulator/server/connection_limits.h"
 #include "simulator/server/control_commands.h"
@@ -25,7 +26,7 @@ public:
     ServerConnection(hid::UniqueFd socket, ServerServices& services)
         : channel_(std::move(socket)),
           services_(services),
-          session_(services.host),
+          session_(services.host, served::PeerProcessId(channel_.Descriptor()).value_or(0)),
           control_(services.roster, services.stop) {}
 
     ~ServerConnection() {

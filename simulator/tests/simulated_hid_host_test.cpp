@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "modulelink/sensor_protocol.h"
@@ -418,6 +420,70 @@ TEST(SimulatedHidHostCancel, CancelEndsAPendingReadButNotALaterOne) {
 
     clock.onSleep = [&] { device->CancelPendingRead(); };
     EXPECT_EQ(device->Read(buffer, milliseconds(1000)).status, hid::ReadStatus::Cancelled);
+}
+
+// Sessions: one handle at a time on a module's interface.
+class SimulatedSessionTest : public SimulatedHidHostTest {
+protected:
+    const hid::SessionHolder calibration{"calibration", 4711};
+    const hid::SessionHolder regwright{"regwright", 815};
+    SimulatedModule module = host.AddModule();
+    std::unique_ptr<hid::HidDevice> first = OpenSpecialMode(module);
+    std::unique_ptr<hid::HidDevice> second = OpenSpecialMode(module);
+};
+
+TEST_F(SimulatedSessionTest, OneHandleHoldsAndTheOtherLearnsWho) {
+    EXPECT_EQ(first->ClaimSession(calibration).status, hid::SessionStatus::Held);
+    EXPECT_EQ(first->ClaimSession(calibration).status, hid::SessionStatus::Held)
+        << "claiming again keeps it";
+    const auto refused = second->ClaimSession(regwright);
+    EXPECT_EQ(refused.status, hid::SessionStatus::Busy);
+    EXPECT_EQ(refused.holder, calibration);
+
+    second->ReleaseSession();  // holds nothing: gives nothing of the first's away
+    EXPECT_EQ(second->ClaimSession(regwright).status, hid::SessionStatus::Busy);
+}
+
+TEST_F(SimulatedSessionTest, SessionEndsAtReleaseAtCloseAndAtUnplug) {
+    const std::vector<std::pair<std::string, std::function<void()>>> endings = {
+        {"release", [&] { first->ReleaseSession(); }},
+        {"close", [&] { first.reset(); }},
+        {"unplug",
+         [&] {
+             module.Unplug();
+             module.Plug();
+             second = OpenSpecialMode(module);
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        first = OpenSpecialMode(module);
+        second = OpenSpecialMode(module);
+        ASSERT_EQ(first->ClaimSession(calibration).status, hid::SessionStatus::Held);
+        ASSERT_EQ(second->ClaimSession(regwright).status, hid::SessionStatus::Busy);
+        end();
+        EXPECT_EQ(second->ClaimSession(regwright).status, hid::SessionStatus::Held);
+        second.reset();
+    }
+}
+
+TEST_F(SimulatedSessionTest, EachModuleAndInterfaceHasItsOwn) {
+    const auto other = host.AddModule({.serial = u"TX000002"});
+    auto otherSpecial = OpenSpecialMode(other);
+    auto joystick = host.Open(module.JoystickPath(), hid::OpenMode::ReadWrite);
+    ASSERT_EQ(first->ClaimSession(calibration).status, hid::SessionStatus::Held);
+    EXPECT_EQ(otherSpecial->ClaimSession(regwright).status, hid::SessionStatus::Held);
+    EXPECT_EQ(joystick->ClaimSession(regwright).status, hid::SessionStatus::Held);
+}
+
+TEST_F(SimulatedSessionTest, HandlesThatCannotTransferHoldNone) {
+    auto query = host.Open(module.SpecialModePath(), hid::OpenMode::Query);
+    EXPECT_EQ(query->ClaimSession(calibration).status, hid::SessionStatus::Failed);
+    module.SetRefuseOpen(true);
+    EXPECT_EQ(OpenSpecialMode(module)->ClaimSession(calibration).status,
+              hid::SessionStatus::Failed);
+    module.Unplug();
+    EXPECT_EQ(first->ClaimSession(calibration).status, hid::SessionStatus::Failed);
 }
 
 }  // namespace

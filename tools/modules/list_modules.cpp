@@ -4,6 +4,8 @@
 
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
+#include "modulelink/session_claim.h"
+#include "platform/clock.h"
 #include "platform/hid/system_hid_host.h"
 
 namespace {
@@ -29,7 +31,12 @@ int main() {
                 Narrow(module.m_strSerial).c_str());
     std::printf("Report lengths: input %zu, output %zu\n", module.m_Caps.inputReportLength,
                 module.m_Caps.outputReportLength);
-    if (module.SpecialMode() && module.SpecialMode()->IsValid()) {
+    SystemClock clock;
+    // A look, not a job: a module another program drives is not waited for.
+    const auto claim = ClaimModuleSession(module, "tiltrix-modules", clock, {});
+    if (claim.status == hid::SessionStatus::Busy) {
+        std::printf("%s\n", ModuleInUseText(module.m_strSerial, claim.holder).c_str());
+    } else if (claim.status == hid::SessionStatus::Held) {
         const std::uint8_t rangeBandwidth = ReadRegister(module, kRegwrightExchange, 0x14);
         EndSpecialMode(module, kRegwrightExchange);
         std::printf("Register 0x14: 0x%.2X\n", rangeBandwidth);

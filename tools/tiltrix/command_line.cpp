@@ -18,17 +18,18 @@ struct CommandRule {
 
 const CommandRule kRules[] = {
     {"list", 0, {"--json"}},
-    {"show", 1, {"--json"}},
-    {"write", 2, {"--eeprom"}},
-    {"save", 2, {}},
-    {"program", 1, {"--all", "--watch"}},
-    {"selftest", 1, {}},
-    {"reset", 1, {}},
+    {"show", 1, {"--json", "--wait-busy"}},
+    {"write", 2, {"--eeprom", "--wait-busy"}},
+    {"save", 2, {"--wait-busy"}},
+    {"program", 1, {"--all", "--watch", "--wait-busy"}},
+    {"selftest", 1, {"--wait-busy"}},
+    {"reset", 1, {"--wait-busy"}},
     {"record", 1, {"--seconds", "--out", "--format"}},
 };
 
-// A recording longer than a day is surely a typing error.
+// A recording longer than a day, or a wait as long, is surely a typing error.
 constexpr double kMaxRecordSeconds = 24 * 60 * 60;
+constexpr double kMaxWaitBusySeconds = 24 * 60 * 60;
 
 const CommandRule* RuleOf(std::string_view command) {
     for (const auto& rule : kRules) {
@@ -42,14 +43,24 @@ UsageError Wrong(const std::string& command, const std::string& reason) {
     return {reason + (synopsis.empty() ? "" : "\n" + synopsis)};
 }
 
-std::optional<double> ParseSeconds(const std::string& text) {
+std::optional<double> ParseNumber(const std::string& text) {
     double value = 0;
     const auto* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0 ||
-        value > kMaxRecordSeconds) {
-        return std::nullopt;
-    }
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    const auto value = ParseNumber(text);
+    if (!value || *value <= 0 || *value > kMaxRecordSeconds) return std::nullopt;
+    return value;
+}
+
+// 0 is a wait too: try once, and say at once that the module is in use.
+std::optional<double> ParseWaitBusySeconds(const std::string& text) {
+    const auto value = ParseNumber(text);
+    if (!value || *value < 0 || *value > kMaxWaitBusySeconds) return std::nullopt;
     return value;
 }
 
@@ -87,8 +98,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         if (!rule->options.contains(argument)) {
             return Wrong(first, "'" + first + "' does not take " + argument);
         }
-        const bool takesValue =
-            argument == "--seconds" || argument == "--out" || argument == "--format";
+        const bool takesValue = argument == "--seconds" || argument == "--out" ||
+                                argument == "--format" || argument == "--wait-busy";
         if (takesValue && i + 1 == arguments.size()) {
             return Wrong(first, argument + " needs a value");
         }
@@ -101,6 +112,13 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             invocation.seconds = ParseSeconds(arguments[++i]);
             if (!invocation.seconds) {
                 return Wrong(first, "--seconds takes a number above 0 and up to 86400, not '" +
+                                        arguments[i] + "'");
+            }
+        }
+        if (argument == "--wait-busy") {
+            invocation.waitBusySeconds = ParseWaitBusySeconds(arguments[++i]);
+            if (!invocation.waitBusySeconds) {
+                return Wrong(first, "--wait-busy takes seconds from 0 up to 86400, not '" +
                                         arguments[i] + "'");
             }
         }

@@ -19,6 +19,9 @@ struct Invocation {
     bool all = false;
     bool watch = false;
     std::optional<double> seconds;
+    // How long to wait for a module that another program drives; the short while when not
+    // given.
+    std::optional<double> waitBusySeconds;
     std::optional<std::string> outFile;
     RecordFormat format = RecordFormat::Csv;
 };

@@ -49,6 +49,8 @@ int RunWrite(CliContext& context, const Invocation& invocation) {
     if (!fileImage) return status;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;
+    const auto session = ClaimForCommand(context, *module, serial, invocation, status);
+    if (!session) return status;
 
     WriteProgress progress(context, serial);
     sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(), progress};
@@ -76,6 +78,8 @@ int RunSave(CliContext& context, const Invocation& invocation) {
     int status = kExitOk;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;
+    const auto session = ClaimForCommand(context, *module, serial, invocation, status);
+    if (!session) return status;
 
     sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(),
                                  sequences::SilentObserver()};

@@ -8,5 +8,6 @@ inline constexpr int kExitPartialFailure = 1;  // some module or register did no
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoSuchModule = 69;
 inline constexpr int kExitIoError = 74;
+inline constexpr int kExitBusy = 75;  // another program drives the module; try again later
 
 }  // namespace tiltrix::cli

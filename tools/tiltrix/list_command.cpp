@@ -1,21 +1,56 @@
 // tiltrix list: the attached modules and whether they answer.
+#include <chrono>
+
 #include "modulelink/register_access.h"
+#include "modulelink/session_claim.h"
 #include "regmodel/config_registers.h"
 #include "tools/tiltrix/attached_modules.h"
 #include "tools/tiltrix/commands.h"
 #include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/module_session.h"
 #include "tools/tiltrix/text_output.h"
 
 namespace tiltrix::cli {
 namespace {
 
-// One register read, as the register tool would start.
-bool Answers(CliContext& context, const AttachedModule& attached) {
+struct ModuleState {
+    bool answers = false;
+    // Another program drives the module, so it was not asked; by whom, when known.
+    bool inUse = false;
+    std::optional<hid::SessionHolder> holder;
+};
+
+// One register read, as the register tool would start. A listing tells how things stand
+// now, so a module in use is not waited for.
+ModuleState Probe(CliContext& context, const AttachedModule& attached) {
     ModuleDevice module;
-    if (!OpenAttachedModule(context.host(), attached, module)) return false;
-    if (!TryReadRegister(module, kRegwrightExchange, kRangeBandwidthRegister)) return false;
+    if (!OpenAttachedModule(context.host(), attached, module)) return {};
+    const auto claim =
+        ClaimModuleSession(module, kProgramName, context.clock(), std::chrono::milliseconds(0));
+    if (claim.status == hid::SessionStatus::Busy) return {false, true, claim.holder};
+    if (claim.status != hid::SessionStatus::Held) return {};
+    if (!TryReadRegister(module, kRegwrightExchange, kRangeBandwidthRegister)) return {};
     EndSpecialMode(module, kRegwrightExchange);
-    return true;
+    return {true, false, std::nullopt};
+}
+
+std::string StateText(const ModuleState& state) {
+    if (state.inUse) return InUseText(state.holder);
+    return state.answers ? "answers" : "does not answer";
+}
+
+// "answers" is null for a module in use, and "inUse" tells by whom as far as known.
+std::string StateJson(const ModuleState& state) {
+    if (!state.inUse) return std::string(",\"answers\":") + (state.answers ? "true" : "false");
+    std::string holder;
+    if (state.holder && !state.holder->program.empty()) {
+        holder += "\"program\":" + JsonString(state.holder->program);
+    }
+    if (state.holder && state.holder->processId > 0) {
+        holder += std::string(holder.empty() ? "" : ",") +
+                  "\"process\":" + std::to_string(state.holder->processId);
+    }
+    return ",\"answers\":null,\"inUse\":{" + holder + "}";
 }
 
 }  // namespace
@@ -24,15 +59,15 @@ int RunList(CliContext& context, const Invocation& invocation) {
     const auto modules = ListAttachedModules(context.host());
     std::string json = "[";
     for (const auto& attached : modules) {
-        const bool answers = Answers(context, attached);
+        const ModuleState state = Probe(context, attached);
         const std::string serial = ToUtf8(attached.serial);
         const std::string family = ToUtf8(attached.family);
         if (invocation.json) {
             if (json.size() > 1) json += ",";
             json += "{\"serial\":" + JsonString(serial) + ",\"family\":" + JsonString(family) +
-                    ",\"answers\":" + (answers ? "true" : "false") + "}";
+                    StateJson(state) + "}";
         } else {
-            context.Out(serial + "  " + family + "  " + (answers ? "answers" : "does not answer"));
+            context.Out(serial + "  " + family + "  " + StateText(state));
         }
     }
     if (invocation.json) context.Out(json + "]");

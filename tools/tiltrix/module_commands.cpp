@@ -12,6 +12,8 @@ int RunSelfTest(CliContext& context, const Invocation& invocation) {
     int status = kExitOk;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;
+    const auto session = ClaimForCommand(context, *module, serial, invocation, status);
+    if (!session) return status;
 
     sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(),
                                  sequences::SilentObserver()};
@@ -39,6 +41,8 @@ int RunReset(CliContext& context, const Invocation& invocation) {
     int status = kExitOk;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;
+    const auto session = ClaimForCommand(context, *module, serial, invocation, status);
+    if (!session) return status;
 
     sequences::SequenceLink link{*module, kRegwrightExchange, context.clock(),
                                  sequences::SilentObserver()};

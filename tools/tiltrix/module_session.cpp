@@ -33,6 +33,35 @@ int ReportNoAnswer(CliContext& context, const std::string& serial) {
     return kExitIoError;
 }
 
+std::chrono::milliseconds SessionWait(const Invocation& invocation) {
+    if (!invocation.waitBusySeconds) return kModuleSessionWait;
+    return std::chrono::round<std::chrono::milliseconds>(
+        std::chrono::duration<double>(*invocation.waitBusySeconds));
+}
+
+std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& module,
+                                             const std::string& serial,
+                                             const Invocation& invocation, int& status) {
+    auto claim = ClaimModuleSession(module, kProgramName, context.clock(), SessionWait(invocation));
+    switch (claim.status) {
+        case hid::SessionStatus::Held:
+            return std::move(claim.session);
+        case hid::SessionStatus::Busy:
+            status = ReportInUse(context, serial, claim.holder);
+            return std::nullopt;
+        case hid::SessionStatus::Failed:
+            break;
+    }
+    status = ReportNoAnswer(context, serial);
+    return std::nullopt;
+}
+
+int ReportInUse(CliContext& context, const std::string& serial,
+                const std::optional<hid::SessionHolder>& holder) {
+    context.Error(ModuleInUseText(std::string_view(serial), holder));
+    return kExitBusy;
+}
+
 std::optional<RegisterImage> LoadConfigFile(CliContext& context, const std::string& path,
                                             int& status) {
     status = kExitIoError;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "modulelink/module_device.h"
+#include "modulelink/session_claim.h"
 #include "regmodel/register_image.h"
 #include "tools/tiltrix/cli_context.h"
+#include "tools/tiltrix/command_line.h"
 
 namespace tiltrix::cli {
 
@@ -17,6 +20,24 @@ std::optional<ModuleDevice> OpenModuleForCommand(CliContext& context, const std:
 
 // Says that the module left an exchange unanswered; gives the exit status for it.
 int ReportNoAnswer(CliContext& context, const std::string& serial);
+
+// The name other programs see while tiltrix holds a module.
+inline constexpr char kProgramName[] = "tiltrix";
+
+// How long the command waits for a module another program drives: --wait-busy, or the
+// short while.
+std::chrono::milliseconds SessionWait(const Invocation& invocation);
+
+// The module's session for the command's exchanges, waited for as the command says. When
+// another program keeps it, or the module cannot hold one, says so on standard error and
+// gives nothing; `status` then holds kExitBusy or kExitIoError.
+std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& module,
+                                             const std::string& serial,
+                                             const Invocation& invocation, int& status);
+
+// Says who keeps the module; gives the exit status for it.
+int ReportInUse(CliContext& context, const std::string& serial,
+                const std::optional<hid::SessionHolder>& holder);
 
 // The eleven configuration values of a .cfg file, in image positions 2 to 12. A file that
 // cannot be read, has an empty line before the eleventh or holds fewer than eleven lines

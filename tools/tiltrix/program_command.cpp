@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "modulelink/session_claim.h"
 #include "sequences/program_and_check.h"
 #include "tools/tiltrix/attached_modules.h"
 #include "tools/tiltrix/commands.h"
@@ -35,48 +36,71 @@ private:
     std::string serial_;
 };
 
+enum class RunOutcome { Ok, Failed, InUse };
+
 struct Tally {
     int programmed = 0;
     int failed = 0;
+    int inUse = 0;
 };
 
-// One module, on handles of its own: safe to run beside other modules' workers.
-bool ProgramModule(CliContext& context, const AttachedModule& attached,
-                   const sequences::ProjectValues& project) {
-    const std::string serial = ToUtf8(attached.serial);
-    ModuleDevice module;
-    bool ok = false;
-    if (OpenAttachedModule(context.host(), attached, module)) {
+// Nothing goes to a module that another program drives.
+RunOutcome ProgramOpenModule(CliContext& context, ModuleDevice& module, const std::string& serial,
+                             const sequences::ProjectValues& project,
+                             std::chrono::milliseconds sessionWait) {
+    const auto claim = ClaimModuleSession(module, kProgramName, context.clock(), sessionWait);
+    if (claim.status == hid::SessionStatus::Busy) {
+        ReportInUse(context, serial, claim.holder);
+        return RunOutcome::InUse;
+    }
+    if (claim.status == hid::SessionStatus::Held) {
         RunProgress progress(context, serial);
         sequences::SequenceLink link{module, kFlashlineExchange, context.clock(), progress};
         const auto result = sequences::ProgramAndCheck(link, project);
-        ok = result.Ok();
-        if (!result.answered) context.Error("module " + serial + " does not answer");
+        if (result.answered) return result.Ok() ? RunOutcome::Ok : RunOutcome::Failed;
+    }
+    context.Error("module " + serial + " does not answer");
+    return RunOutcome::Failed;
+}
+
+// One module, on handles of its own: safe to run beside other modules' workers.
+RunOutcome ProgramModule(CliContext& context, const AttachedModule& attached,
+                         const sequences::ProjectValues& project,
+                         std::chrono::milliseconds sessionWait) {
+    const std::string serial = ToUtf8(attached.serial);
+    ModuleDevice module;
+    RunOutcome outcome = RunOutcome::Failed;
+    if (OpenAttachedModule(context.host(), attached, module)) {
+        outcome = ProgramOpenModule(context, module, serial, project, sessionWait);
     } else {
         context.Error("module " + serial + " cannot be opened for reading and writing");
     }
-    context.Out("SN: " + serial + "   C: " + (ok ? "Ok" : "Fail"));
-    return ok;
+    context.Out("SN: " + serial + "   C: " + (outcome == RunOutcome::Ok ? "Ok" : "Fail"));
+    return outcome;
 }
 
 void ProgramAtOnce(CliContext& context, const std::vector<AttachedModule>& modules,
-                   const sequences::ProjectValues& project, Tally& tally) {
-    std::vector<char> ok(modules.size(), 0);
+                   const sequences::ProjectValues& project, std::chrono::milliseconds sessionWait,
+                   Tally& tally) {
+    std::vector<RunOutcome> outcomes(modules.size(), RunOutcome::Failed);
     std::vector<std::thread> workers;
     workers.reserve(modules.size());
     for (std::size_t i = 0; i < modules.size(); ++i) {
-        workers.emplace_back([&, i] { ok[i] = ProgramModule(context, modules[i], project); });
+        workers.emplace_back(
+            [&, i] { outcomes[i] = ProgramModule(context, modules[i], project, sessionWait); });
     }
     for (auto& worker : workers) worker.join();
-    for (const char good : ok) {
+    for (const RunOutcome outcome : outcomes) {
         ++tally.programmed;
-        if (!good) ++tally.failed;
+        if (outcome != RunOutcome::Ok) ++tally.failed;
+        if (outcome == RunOutcome::InUse) ++tally.inUse;
     }
 }
 
 // Every module attached at the start and every one that appears later, until interrupted.
 // A module still attached at the next scan is not programmed again.
-void Watch(CliContext& context, const sequences::ProjectValues& project, Tally& tally) {
+void Watch(CliContext& context, const sequences::ProjectValues& project,
+           std::chrono::milliseconds sessionWait, Tally& tally) {
     std::set<std::u16string> known;
     while (context.keepRunning()) {
         const auto modules = ListAttachedModules(context.host());
@@ -87,7 +111,7 @@ void Watch(CliContext& context, const sequences::ProjectValues& project, Tally& 
             if (!known.contains(attached.serial)) fresh.push_back(attached);
         }
         known = std::move(present);
-        if (!fresh.empty()) ProgramAtOnce(context, fresh, project, tally);
+        if (!fresh.empty()) ProgramAtOnce(context, fresh, project, sessionWait, tally);
         context.clock().Sleep(kWatchScanPeriod);
     }
 }
@@ -107,8 +131,9 @@ int RunProgram(CliContext& context, const Invocation& invocation) {
     const auto project = ProjectOf(*image);
 
     Tally tally;
+    const auto sessionWait = SessionWait(invocation);
     if (invocation.watch) {
-        Watch(context, project, tally);
+        Watch(context, project, sessionWait, tally);
     } else {
         auto modules = ListAttachedModules(context.host());
         if (modules.empty()) {
@@ -116,10 +141,12 @@ int RunProgram(CliContext& context, const Invocation& invocation) {
             return kExitNoSuchModule;
         }
         if (!invocation.all) modules.resize(1);
-        ProgramAtOnce(context, modules, project, tally);
+        ProgramAtOnce(context, modules, project, sessionWait, tally);
     }
     context.Out("Count: " + std::to_string(tally.programmed) +
                 "   Failed: " + std::to_string(tally.failed));
+    // A script that would try again later learns that some module was left alone.
+    if (tally.inUse > 0) return kExitBusy;
     return tally.failed == 0 ? kExitOk : kExitPartialFailure;
 }
 

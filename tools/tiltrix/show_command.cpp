@@ -161,6 +161,8 @@ int RunShow(CliContext& context, const Invocation& invocation) {
     int status = kExitOk;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;
+    const auto session = ClaimForCommand(context, *module, serial, invocation, status);
+    if (!session) return status;
 
     ModuleView view;
     view.serial = serial;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/hid/served/served_limits.h"
+#include "platform/hid/served/session_protocol.h"
 
 namespace tiltrix::hid {
 namespace {
@@ -81,6 +82,21 @@ std::optional<std::size_t> ServedDevice::Flush() {
 
 void ServedDevice::CancelPendingRead() {
     if (transfers_) connection_->CancelWaitingCalls();
+}
+
+SessionClaim ServedDevice::ClaimSession(const SessionHolder& claimant) {
+    if (!transfers_) return {SessionStatus::Failed, std::nullopt};
+    const auto answer =
+        connection_->Call(served::verb::kSession, {served::ProgramToken(claimant.program)},
+                          served::DeadlineAfter(served::kAnswerMargin));
+    if (answer.kind != Kind::Ok) return {SessionStatus::Failed, std::nullopt};
+    return served::DecodeSessionClaim(answer.values)
+        .value_or(SessionClaim{SessionStatus::Failed, std::nullopt});
+}
+
+void ServedDevice::ReleaseSession() {
+    if (!transfers_) return;
+    connection_->Call(served::verb::kRelease, {}, served::DeadlineAfter(served::kAnswerMargin));
 }
 
 }  // namespace tiltrix::hid

@@ -30,6 +30,9 @@ public:
     ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
     std::optional<std::size_t> Flush() override;
     void CancelPendingRead() override;
+    // The server takes the holder's process from the kernel, not from `claimant`.
+    SessionClaim ClaimSession(const SessionHolder& claimant) override;
+    void ReleaseSession() override;
 
 private:
     std::optional<served::InterfaceFacts> facts_;

@@ -24,6 +24,12 @@
 //                                     the one opened, else of the last FACTS' one ("-" once
 //                                     it is gone)
 //   CANCEL <seq of a READ>            the READ answers "cancelled" if it still waits
+// One program at a time on an interface, across connections; a session ends at RELEASE,
+// when the interface closes and when the connection ends:
+//   SESSION <seq> <program>           OK <seq> held | OK <seq> busy <program> <pid>
+//                                     the holder's program as it named itself, and its
+//                                     process as the kernel named it to the server
+//   RELEASE <seq>                     OK <seq>
 // Device changes:
 //   WATCH <seq>                       OK <seq> <interface count>, then once per plug or
 //                                     unplug the notice CHANGED 0 <interface count>
@@ -74,6 +80,8 @@ inline constexpr std::string_view kFlush = "FLUSH";
 inline constexpr std::string_view kCancel = "CANCEL";
 inline constexpr std::string_view kWatch = "WATCH";
 inline constexpr std::string_view kSerial = "SERIAL";
+inline constexpr std::string_view kSession = "SESSION";
+inline constexpr std::string_view kRelease = "RELEASE";
 
 inline constexpr std::string_view kAdd = "ADD";
 inline constexpr std::string_view kModules = "MODULES";

@@ -58,9 +58,11 @@ FakeSysfs::FakeSysfs() {
     sysRoot_ = root_ / "sys";
     devRoot_ = root_ / "dev";
     runRoot_ = root_ / "run";
+    procRoot_ = root_ / "proc";
     fs::create_directories(sysRoot_ / kHidrawClassDir);
     fs::create_directories(devRoot_);
     fs::create_directories(runRoot_);
+    fs::create_directories(procRoot_);
 }
 
 FakeSysfs::~FakeSysfs() {
@@ -143,6 +145,16 @@ NodeIdentityReader FakeSysfs::NodeIdentity() const {
         }
         return std::nullopt;
     };
+}
+
+void FakeSysfs::SetFileLocks(std::string_view locks) {
+    WriteFile(procRoot_ / "locks", locks);
+}
+
+void FakeSysfs::AddProcess(std::int64_t processId, std::string_view commandName) {
+    const fs::path process = procRoot_ / std::to_string(processId);
+    fs::create_directories(process);
+    WriteFile(process / "comm", std::string(commandName) + "\n");
 }
 
 fs::path FakeSysfs::NodePath(int hidrawNumber) const {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/hid/hid_host.h"
@@ -24,8 +25,8 @@ struct FakeHidInterface {
     std::vector<std::uint8_t> reportDescriptor;
 };
 
-// A sysfs, /dev and /run look-alike in a fresh temporary directory, laid out the way the
-// kernel does it: class/hidraw entries are links into the device tree, with a `device`
+// A sysfs, /dev, /run and /proc look-alike in a fresh temporary directory, laid out the way
+// the kernel does it: class/hidraw entries are links into the device tree, with a `device`
 // link up to the HID device directory. Removed again on destruction.
 class FakeSysfs {
 public:
@@ -37,6 +38,7 @@ public:
     const std::filesystem::path& SysRoot() const { return sysRoot_; }
     const std::filesystem::path& DevRoot() const { return devRoot_; }
     const std::filesystem::path& RunRoot() const { return runRoot_; }
+    const std::filesystem::path& ProcRoot() const { return procRoot_; }
 
     // Returns the path of the interface's device node (an empty file until relinked),
     // which answers with the interface's ids when asked who it is.
@@ -51,6 +53,10 @@ public:
     void RemoveUsbDeviceNode(int bus, int device);
     // Makes the tree look as if udevd ran.
     void MarkUdevRunning();
+    // The kernel's list of file locks, as /proc/locks shows it.
+    void SetFileLocks(std::string_view locks);
+    // A process's entry with its command name.
+    void AddProcess(std::int64_t processId, std::string_view commandName);
 
     // What the device behind the node says it is from now on, whatever sysfs says;
     // nothing for a node that does not answer.
@@ -68,6 +74,7 @@ private:
     std::filesystem::path devRoot_;
     std::filesystem::path runRoot_;
     std::map<int, std::optional<HidAttributes>> identities_;
+    std::filesystem::path procRoot_;
 };
 
 }  // namespace tiltrix::hid::test_support

@@ -22,6 +22,10 @@ public:
     }
     std::optional<std::size_t> Flush() override { return device_->Flush(); }
     void CancelPendingRead() override { device_->CancelPendingRead(); }
+    SessionClaim ClaimSession(const SessionHolder& claimant) override {
+        return device_->ClaimSession(claimant);
+    }
+    void ReleaseSession() override { device_->ReleaseSession(); }
 
 private:
     std::unique_ptr<HidDevice> device_;

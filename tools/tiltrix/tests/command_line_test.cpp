@@ -35,7 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"record", "TX1", "--seconds", "inf"}, "not 'inf'"},
                       UsageCase{{"record", "TX1", "--seconds", "2", "--format", "xml"},
                                 "csv or log, not 'xml'"},
-                      UsageCase{{"help", "flash"}, "one known command"}));
+                      UsageCase{{"help", "flash"}, "one known command"},
+                      UsageCase{{"show", "TX1", "--wait-busy"}, "needs a value"},
+                      UsageCase{{"show", "TX1", "--wait-busy", "-1"}, "from 0 up to 86400"},
+                      UsageCase{{"show", "TX1", "--wait-busy", "86401"}, "not '86401'"},
+                      UsageCase{{"show", "TX1", "--wait-busy", "nan"}, "not 'nan'"},
+                      UsageCase{{"list", "--wait-busy", "1"}, "does not take --wait-busy"},
+                      UsageCase{{"record", "TX1", "--seconds", "1", "--wait-busy", "1"},
+                                "does not take --wait-busy"}));
 
 TEST(CommandLineTest, TakesOperandsAndOptionsInAnyOrder) {
     const auto parsed =
@@ -47,6 +54,13 @@ TEST(CommandLineTest, TakesOperandsAndOptionsInAnyOrder) {
     EXPECT_EQ(invocation->seconds, 2.5);
     EXPECT_EQ(invocation->format, RecordFormat::Log);
     EXPECT_EQ(invocation->outFile, "f");
+
+    for (const char* seconds : {"0", "2.5", "86400"}) {
+        const auto waiting = ParseCommandLine({"program", "--wait-busy", seconds, "p.cfg"});
+        const auto* program = std::get_if<Invocation>(&waiting);
+        ASSERT_NE(program, nullptr) << seconds;
+        EXPECT_EQ(program->waitBusySeconds, std::stod(seconds));
+    }
 }
 
 TEST(CommandLineTest, HelpIsAskedForAnywhere) {
@@ -67,6 +81,8 @@ TEST(HelpTextTest, NamesEveryCommandAndEachHasItsOwn) {
         EXPECT_EQ(CommandHelp(command).rfind(std::string("usage: tiltrix ") + command, 0), 0u);
     }
     EXPECT_NE(general.find("64"), std::string::npos) << "the exit statuses are told";
+    EXPECT_NE(general.find("75 a module was in use"), std::string::npos);
+    EXPECT_NE(general.find("--wait-busy SECONDS"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // tiltrix as a user runs it, against tiltrix-sim serving several virtual modules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "modulelink/discovery.h"
+#include "modulelink/session_claim.h"
+#include "platform/clock.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "regmodel/config_file_writer.h"
 #include "simulator/server/tests/sim_test_support.h"
@@ -26,6 +32,16 @@ protected:
     }
     static ToolRun Tiltrix(const std::vector<std::string>& arguments) {
         return RunProgram(TILTRIX_PROGRAM, arguments);
+    }
+    std::string ProjectFile() {
+        RegisterImage image{};
+        std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
+        const auto project = runtime.Path() / "project.cfg";
+        SaveConfigFile(project, image);
+        return project.string();
+    }
+    static bool HoldsTheProject(const ToolRun& show) {
+        return show.out.find("{\"address\":\"0x14\",\"value\":\"0xEC\"}") != std::string::npos;
     }
 
     // The environment first: the programs and the host read it.
@@ -83,6 +99,69 @@ TEST_F(TiltrixProcessTest, ASilentModuleFailsWithoutAValueAndTheOthersGoOn) {
     EXPECT_NE(program.out.find("Count: 3   Failed: 1"), std::string::npos) << program.out;
     EXPECT_EQ(Tiltrix({"show", "NOSUCH"}).exitCode, 69);
     EXPECT_EQ(Tiltrix({"frobnicate"}).exitCode, 64);
+}
+
+// This test's process drives TX000002 as a tool's window would; tiltrix, another process,
+// learns who from the server and leaves the module alone.
+TEST_F(TiltrixProcessTest, AModuleInUseByAnotherProcessIsLeftAloneWithStatus75) {
+    ASSERT_FALSE(HoldsTheProject(Tiltrix({"show", "TX000002", "--json"})));
+    ModuleDevice window;
+    ASSERT_TRUE(OpenModuleBySerial(served, u"TX000002", window));
+    SystemClock realClock;
+    auto claim = ClaimModuleSession(window, "calibration", realClock);
+    ASSERT_EQ(claim.status, hid::SessionStatus::Held);
+    const std::string inUse = "tiltrix: Module TX000002 is in use by calibration (process " +
+                              std::to_string(::getpid()) + ")\n";
+
+    const ToolRun show = Tiltrix({"show", "TX000002", "--wait-busy", "0"});
+    EXPECT_EQ(show.exitCode, 75);
+    EXPECT_EQ(show.err, inUse);
+    EXPECT_EQ(show.out, "");
+
+    const ToolRun program = Tiltrix({"program", ProjectFile(), "--all"});
+    EXPECT_EQ(program.exitCode, 75);
+    EXPECT_EQ(program.err, inUse);
+    EXPECT_NE(program.out.find("SN: TX000001   C: Ok"), std::string::npos) << program.out;
+    EXPECT_NE(program.out.find("SN: TX000002   C: Fail"), std::string::npos) << program.out;
+    EXPECT_NE(program.out.find("SN: TX000003   C: Ok"), std::string::npos) << program.out;
+
+    claim.session.Release();
+    const ToolRun after = Tiltrix({"show", "TX000002", "--json"});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_FALSE(HoldsTheProject(after)) << "nothing was written to the module in use";
+}
+
+// Two tiltrix processes on one module, as on the line: `show` again and again while
+// `program --all` runs. Each show either waits for the run or is turned away; the run
+// stays whole and programs every module.
+TEST_F(TiltrixProcessTest, ShowsDuringAProgramRunNeverBreakIntoIt) {
+    const std::string project = ProjectFile();
+    std::atomic<bool> programDone = false;
+    ToolRun program;
+    std::thread line([&] {
+        program = Tiltrix({"program", project, "--all"});
+        programDone = true;
+    });
+    int shows = 0;
+    while (!programDone) {
+        // Every other show waits as long as the run could take.
+        const bool waits = shows++ % 2 == 1;
+        const ToolRun show = waits ? Tiltrix({"show", "TX000002", "--wait-busy", "30"})
+                                   : Tiltrix({"show", "TX000002"});
+        if (waits) {
+            EXPECT_EQ(show.exitCode, 0) << show.err;
+        } else if (show.exitCode != 0) {
+            EXPECT_EQ(show.exitCode, 75) << show.err;
+            EXPECT_EQ(show.err.rfind("tiltrix: Module TX000002 is in use by tiltrix (process ", 0),
+                      0u)
+                << show.err;
+        }
+    }
+    line.join();
+    EXPECT_EQ(program.exitCode, 0) << program.err;
+    EXPECT_NE(program.out.find("Count: 3   Failed: 0"), std::string::npos) << program.out;
+    const ToolRun after = Tiltrix({"show", "TX000002", "--json"});
+    EXPECT_TRUE(HoldsTheProject(after)) << after.out;
 }
 
 }  // namespace
