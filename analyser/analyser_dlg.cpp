@@ -94,7 +94,7 @@ bool CAnalyserDlg::OnInitDialog() {
 // Every slot is emptied and shown: next to keyboards, mice and headsets a module's first
 // interface often lies past the fifteenth position.
 void CAnalyserDlg::FillDeviceList() {
-    m_strSerials.fill(std::u16string());
+    m_strSerials.clear();
     ListModuleSerials(services().hidHost, m_strSerials);
     for (const auto& serial : m_strSerials) {
         if (!serial.empty()) AddString(kDeviceCombo, QString::fromStdU16String(serial));

@@ -42,10 +42,11 @@ TEST_F(AnalyserTest, ScreenshotAndTextsThatFit) {
                                    QCoreApplication::applicationDirPath() + "/analyser_start.png"));
 }
 
-// Nine modules fill eighteen interface positions: the last ones lie past the fifteenth.
-TEST_F(AnalyserTest, ListsModulesAtEveryPositionOfTheList) {
+// Eighteen modules fill thirty-six interface positions: the last ones lie past the
+// thirty-second.
+TEST_F(AnalyserTest, ListsEveryAttachedModule) {
     QStringList expected;
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 18; ++i) {
         const auto serial = QStringLiteral("TX%1").arg(i, 6, 10, QLatin1Char('0'));
         AddQuietModule(serial.toStdU16String());
         expected.append(serial);
