@@ -234,7 +234,6 @@ TEST_P(ClosedFileTest, LeavesNoTickOn) {
     if (GetParam().closing == Closing::WriteFails) {
         Record(QStringLiteral("/dev/full"));
         Ticks(1);
-        dialog->TriggerCommand(kStopButton);
     } else {
         prompts.QueueFile(LogPath());
         dialog->TriggerCommand(kCreateFileCommand);
@@ -264,6 +263,7 @@ TEST_P(ClosedFileTest, LeavesNoTickOn) {
     } else {
         EXPECT_TRUE(prompts.messages().empty());
     }
+    if (dialog->sampler().IsRunning()) dialog->TriggerCommand(kStopButton);
     dialog->TriggerCommand(kStartButton);
     Ticks(2);
     EXPECT_FALSE(dialog->sampler().Flags().m_bRecordStarted);

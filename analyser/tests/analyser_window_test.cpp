@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QPaintEvent>
 
 #include "analyser/analyser_texts.h"
 #include "analyser/chart_view.h"
@@ -196,14 +197,17 @@ TEST_F(AnalyserTest, NoticeShowsTheChosenModuleOrForgetsItWhenItHasGone) {
     EXPECT_EQ(ChosenEntry(), QString()) << "a module that came back is chosen again by the user";
 }
 
-// Counts the paints of a widget.
+// Counts the paints of the chart view that renew the whole chart, not only the parts
+// beneath controls that changed.
 class PaintCounter final : public QObject {
 public:
     int paints = 0;
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() != QEvent::Paint) return false;
+        const QRegion chart(kChartOffset, kChartOffset, kChartWidth, kChartHeight);
+        if ((chart - static_cast<QPaintEvent*>(event)->region()).isEmpty()) ++paints;
         return false;
     }
 };
