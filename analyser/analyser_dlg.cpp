@@ -30,6 +30,8 @@ CAnalyserDlg::CAnalyserDlg(ui::DialogServices& services, sampling::TickWaiter& t
       m_Canvas(ChartPainter::NewCanvas()),
       m_Sampler(services.clock, tickWaiter) {
     m_Sampler.SetObserver(this);
+    // A disk that stalls must not stop the chart or Stop.
+    m_Sampler.WriteLogOnItsOwnThread();
     OnCommand(kStartButton, [this] { OnStart(); });
     OnCommand(kStopButton, [this] { OnStop(); });
     OnCommand(kRecordButton, [this] { OnRecord(); });

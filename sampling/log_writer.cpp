@@ -22,6 +22,10 @@ void LogWriter::SetLineWrite(LineWrite write) {
     write_ = std::move(write);
 }
 
+void LogWriter::WriteOnOwnThread(bool ownThread) {
+    ownThread_ = ownThread;
+}
+
 FileError LogWriter::Create(const std::filesystem::path& path) {
     Close();
     if (FileError error = file_.Create(path)) return error;
@@ -29,15 +33,20 @@ FileError LogWriter::Create(const std::filesystem::path& path) {
         std::lock_guard lock(mutex_);
         open_ = true;
     }
-    thread_ = std::thread([this] { ThreadMain(); });
+    if (ownThread_) thread_ = std::thread([this] { ThreadMain(); });
     return std::nullopt;
 }
 
 void LogWriter::Queue(std::vector<std::uint8_t> line) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!open_) return;
-    queue_.push_back(std::move(line));
-    changed_.notify_all();
+    if (thread_.joinable()) {
+        queue_.push_back(std::move(line));
+        changed_.notify_all();
+        return;
+    }
+    lock.unlock();
+    if (const FileError error = write_(file_, line)) Fail(*error);
 }
 
 void LogWriter::Flush() {
@@ -46,13 +55,14 @@ void LogWriter::Flush() {
 }
 
 void LogWriter::Close() {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-        changed_.notify_all();
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            changed_.notify_all();
+        }
+        thread_.join();
     }
-    thread_.join();
     file_.Close();
     std::lock_guard lock(mutex_);
     open_ = false;
@@ -73,22 +83,23 @@ void LogWriter::ThreadMain() {
         queue_.pop_front();
         writing_ = true;
         lock.unlock();
-        const FileError error = write_(file_, line);
-        if (error) {
-            const std::filesystem::path path = file_.Path();
-            file_.Close();
-            {
-                std::lock_guard dropping(mutex_);
-                open_ = false;
-                queue_.clear();
-            }
-            // Before Flush returns: whoever flushes sees the failure already told.
-            onFailure_(path, *error);
-        }
+        // Told before Flush returns: whoever flushes sees the failure already told.
+        if (const FileError error = write_(file_, line)) Fail(*error);
         lock.lock();
         writing_ = false;
         changed_.notify_all();
     }
+}
+
+void LogWriter::Fail(const std::string& reason) {
+    const std::filesystem::path path = file_.Path();
+    file_.Close();
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+        queue_.clear();
+    }
+    onFailure_(path, reason);
 }
 
 }  // namespace tiltrix::sampling

@@ -15,10 +15,10 @@
 
 namespace tiltrix::sampling {
 
-// The log file written on a thread of its own, line by line in the order the lines were
-// queued: a disk that stalls (a full network share, a pipe nobody reads) holds up neither
-// the sampling thread nor whoever waits for the sampler's lock. Create and Close come from
-// one thread; Queue, Flush and IsOpen from any.
+// The log file, written line by line in the order the lines were queued: where they are
+// queued, or on a thread of its own so that a disk that stalls (a full network share, a
+// pipe nobody reads) holds up no one who queues. Create and Close come from one thread;
+// Queue from one thread at a time; Flush and IsOpen from any.
 class LogWriter {
 public:
     // Writes one line into the file. The program writes it straight away; tests put in a
@@ -34,11 +34,13 @@ public:
     LogWriter& operator=(const LogWriter&) = delete;
     ~LogWriter();
 
-    // Takes effect with the next Create.
+    // Both take effect with the next Create.
     void SetLineWrite(LineWrite write);
+    void WriteOnOwnThread(bool ownThread);
     // Closes the open file (see Close), then creates the new one, emptying a file of that name.
     FileError Create(const std::filesystem::path& path);
-    // Never waits for the disk. A line queued while no file is open is dropped.
+    // Waits for the disk only when the lines are written where they are queued. A line
+    // queued while no file is open is dropped.
     void Queue(std::vector<std::uint8_t> line);
     // Returns when every line queued so far is written or, after a failure, given up.
     void Flush();
@@ -48,9 +50,12 @@ public:
 
 private:
     void ThreadMain();
+    // Closes the file, drops the queue and tells why.
+    void Fail(const std::string& reason);
 
     FailureHandler onFailure_;
     LineWrite write_;
+    bool ownThread_ = false;
     // Only the writer's thread touches the file while that thread runs.
     LogFile file_;
     std::thread thread_;

@@ -121,6 +121,7 @@ void Sampler::SampleTick(const TickTiming& timing) {
     TakeHandedOverModule();
     const std::optional<AccelSample> sample = TryReadJoystickSample(module_);
     std::optional<AxisPoints> points;
+    std::optional<std::vector<std::uint8_t>> line;
     {
         std::lock_guard lock(mutex_);
         ++counts_.ticks;
@@ -131,12 +132,15 @@ void Sampler::SampleTick(const TickTiming& timing) {
             ++counts_.readings;
             m_Sample = *sample;
             if (m_Flags.m_bRecordArmed && m_Flags.m_bRecordStarted) {
-                m_LogFile.Queue(FormatLogLine(CurrentTimeStamp(clock_), *sample));
+                line = FormatLogLine(CurrentTimeStamp(clock_), *sample);
             }
             points = AddToGroup(m_Group, *sample, m_nGroup, m_nFactor);
             if (points) ShiftHistory(m_History, *points);
         }
     }
+    // Files are created and closed while no tick runs, so the line goes to the file it was
+    // meant for; only this thread queues, so lines keep their order.
+    if (line) m_LogFile.Queue(std::move(*line));
     TellDelivery(sample.has_value());
     if (!observer_) return;
     if (sample) observer_->OnReading(*sample, timing);
@@ -234,6 +238,10 @@ void Sampler::FlushLogFile() {
 
 void Sampler::SetLogLineWrite(LogWriter::LineWrite write) {
     m_LogFile.SetLineWrite(std::move(write));
+}
+
+void Sampler::WriteLogOnItsOwnThread() {
+    m_LogFile.WriteOnOwnThread(true);
 }
 
 SamplingCounts Sampler::Counts() const {

@@ -67,8 +67,8 @@ public:
 // Samples one module on an absolute schedule: one joystick report a tick, grouped into the
 // running history and, while recording, written to the log file line by line. The history,
 // the grouping, the factor and the recording flags are shared with other threads under one
-// lock; the log's lines are queued under it and written outside it, on the log's own
-// thread. The module belongs to the sampling thread while it runs.
+// lock; the log's lines are written outside it. The module belongs to the sampling thread
+// while it runs.
 class Sampler {
 public:
     Sampler(Clock& clock, TickWaiter& waiter);
@@ -119,6 +119,10 @@ public:
     void FlushLogFile();
     // How each line goes into the file; set while no log file is open.
     void SetLogLineWrite(LogWriter::LineWrite write);
+    // From the next log file on, its lines are written on a thread of their own, so that a
+    // disk that stalls holds up neither the sampling thread nor the window. Without it they
+    // are written on the sampling thread, after its lock is released.
+    void WriteLogOnItsOwnThread();
     SamplingCounts Counts() const;
     bool Delivering() const;
     AccelSample LatestSample() const;
@@ -143,7 +147,7 @@ private:
     RecordingFlags m_Flags;
     SamplingCounts counts_;
     bool delivering_ = true;
-    // Its own lock: lines are queued under the one above, never written under it.
+    // Its own lock: lines are never written under the one above.
     LogWriter m_LogFile{[this](const std::filesystem::path& path, const std::string& reason) {
         StopWritingAfterFailure(path, reason);
     }};
