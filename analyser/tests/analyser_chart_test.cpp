@@ -2,6 +2,7 @@
 #include <string>
 
 #include "analyser/chart_drawing.h"
+#include "analyser/chart_view.h"
 #include "analyser/tests/analyser_fixture.h"
 
 namespace tiltrix::analyser {
@@ -243,6 +244,22 @@ TEST(ChartPainting, AtTwiceTheDevicePixelsTextsAreDrawnFiner) {
     QImage enlarged = once.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     enlarged.setDevicePixelRatio(2.0);
     EXPECT_NE(twice, enlarged);
+}
+
+// The view shows the canvas drawn at the screen's own pixels: pixel for pixel at 1x, and
+// at twice the pixels under QT_SCALE_FACTOR=2 (a run of its own, see CMakeLists.txt).
+TEST_F(AnalyserTest, ChartViewShowsTheChartAtTheScreensPixels) {
+    Open();
+    dialog->OnLButtonDown(305, 300);
+    dialog->show();
+    QWidget* view = dialog->chartView();
+    const qreal ratio = view->devicePixelRatioF();
+    const QImage shown = view->grab(QRect(kChartOffset, kChartOffset, kChartWidth, kChartHeight))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage expected = dialog->DrawChart(ratio);
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(Differences(shown, expected), "") << "device pixel ratio " << ratio;
 }
 
 // The chart drawn with one line through each curve looks exactly like the chart drawn one
