@@ -59,7 +59,7 @@ public:
     // The module started or stopped delivering readings.
     virtual void OnDeliveryChanged(bool /*delivering*/) {}
     // Writing stopped because a line could not be written; the file keeps the lines
-    // before it and is closed. Told on the log's writer thread.
+    // before it and is closed. Told on the thread that wrote the line.
     virtual void OnLogWriteFailed(const std::filesystem::path& /*path*/,
                                   const std::string& /*reason*/) {}
 };
