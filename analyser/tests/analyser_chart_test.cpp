@@ -254,9 +254,8 @@ TEST_F(AnalyserTest, ChartViewShowsTheChartAtTheScreensPixels) {
     dialog->show();
     QWidget* view = dialog->chartView();
     const qreal ratio = view->devicePixelRatioF();
-    const QImage shown = view->grab(QRect(kChartOffset, kChartOffset, kChartWidth, kChartHeight))
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    QImage shown = ChartPainter::NewCanvas(ratio);
+    view->render(&shown, QPoint(), QRegion(kChartOffset, kChartOffset, kChartWidth, kChartHeight));
     const QImage expected = dialog->DrawChart(ratio);
     EXPECT_EQ(shown.size(), expected.size());
     EXPECT_EQ(Differences(shown, expected), "") << "device pixel ratio " << ratio;
