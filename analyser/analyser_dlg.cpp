@@ -30,6 +30,8 @@ CAnalyserDlg::CAnalyserDlg(ui::DialogServices& services, sampling::TickWaiter& t
       m_Canvas(ChartPainter::NewCanvas()),
       m_Sampler(services.clock, tickWaiter) {
     m_Sampler.SetObserver(this);
+    // A disk that stalls must not stop the chart or Stop.
+    m_Sampler.WriteLogOnItsOwnThread();
     OnCommand(kStartButton, [this] { OnStart(); });
     OnCommand(kStopButton, [this] { OnStop(); });
     OnCommand(kRecordButton, [this] { OnRecord(); });
@@ -94,7 +96,7 @@ bool CAnalyserDlg::OnInitDialog() {
 // Every slot is emptied and shown: next to keyboards, mice and headsets a module's first
 // interface often lies past the fifteenth position.
 void CAnalyserDlg::FillDeviceList() {
-    m_strSerials.fill(std::u16string());
+    m_strSerials.clear();
     ListModuleSerials(services().hidHost, m_strSerials);
     for (const auto& serial : m_strSerials) {
         if (!serial.empty()) AddString(kDeviceCombo, QString::fromStdU16String(serial));
@@ -105,7 +107,21 @@ void CAnalyserDlg::FillDeviceList() {
 void CAnalyserDlg::OnDeviceChange() {
     ResetContent(kDeviceCombo);
     FillDeviceList();
+    SelectChosenModule();
     if (m_Sampler.IsRunning() && !m_Sampler.Delivering()) ReopenChosenModule();
+}
+
+// Start and Record act on the module the list shows, never on one it no longer lists. While
+// sampling, the sampled module is the choice, shown again when it comes back.
+void CAnalyserDlg::SelectChosenModule() {
+    const std::u16string wanted = m_Sampler.IsRunning() ? m_strSampledSerial : m_strSerial;
+    const QString text = QString::fromStdU16String(wanted);
+    int index = -1;
+    for (int entry = 0; !wanted.empty() && entry < ItemCount(kDeviceCombo); ++entry) {
+        if (ItemText(kDeviceCombo, entry) == text) index = entry;
+    }
+    m_strSerial = index < 0 ? std::u16string() : wanted;
+    SetCurSel(kDeviceCombo, index);
 }
 
 // The chosen module, found again by its serial, is read from its new handles without a new
@@ -113,7 +129,7 @@ void CAnalyserDlg::OnDeviceChange() {
 // module pulled and put back before its handle was read again gives no later notice.
 void CAnalyserDlg::ReopenChosenModule() {
     ModuleDevice reopened;
-    if (OpenModuleBySerial(services().hidHost, m_strSerial, reopened)) {
+    if (OpenModuleBySerial(services().hidHost, m_strSampledSerial, reopened)) {
         m_Sampler.HandOver(std::move(reopened));
     }
 }
@@ -126,20 +142,22 @@ void CAnalyserDlg::OnCbnSelchangeDevice() {
 
 void CAnalyserDlg::OnStart() {
     if (m_strSerial.empty()) return;
+    m_strSampledSerial = m_strSerial;
     ModuleDevice module;
-    OpenModuleBySerial(services().hidHost, m_strSerial, module);
+    OpenModuleBySerial(services().hidHost, m_strSampledSerial, module);
     m_Sampler.HandOver(std::move(module));
     ShowSampling(true);
     m_Sampler.Start();
+    // The cleared chart is shown even when the module brings no reading to redraw it.
+    RepaintChart();
 }
 
 void CAnalyserDlg::OnStop() {
     m_Sampler.Stop();
     ShowSampling(false);
-    CheckMenuItem(kCreateFileCommand, false);
-    CheckMenuItem(kRecordStartCommand, false);
     // The log file stays open until Close File, a new file, Exit or the window's end.
     m_Sampler.SetFlags({});
+    ShowRecordingTicks();
 }
 
 // Buttons, menu items and the controls that must not change while sampling runs.
@@ -211,8 +229,9 @@ void CAnalyserDlg::OnDeliveryChanged(bool delivering) {
 }
 
 void CAnalyserDlg::ShowDelivery(bool delivering) {
-    setWindowTitle(delivering ? kCaption
-                              : kNoReadingsCaption.arg(QString::fromStdU16String(m_strSerial)));
+    setWindowTitle(delivering
+                       ? kCaption
+                       : kNoReadingsCaption.arg(QString::fromStdU16String(m_strSampledSerial)));
 }
 
 void CAnalyserDlg::RepaintChart() {

@@ -48,8 +48,9 @@ public:
     // The cursor over the chart: a cross over the plot, the arrow beside it.
     void OnMouseMove(int x, int y);
 
-    // Draws the chart afresh into the canvas and returns it.
-    const QImage& DrawChart();
+    // Draws the chart afresh into the canvas and returns it, at the given number of device
+    // pixels a pixel.
+    const QImage& DrawChart(qreal devicePixelRatio = 1.0);
 
     sampling::Sampler& sampler() { return m_Sampler; }
     const std::u16string& chosenSerial() const { return m_strSerial; }
@@ -68,8 +69,12 @@ private:
     void ShowDelivery(bool delivering);
     void ShowSampling(bool sampling);
     void RepaintChart();
-    // Creates the chosen log file; says why when it cannot be created.
-    bool CreateLogFile(const QString& path);
+    // Creates the chosen log file; says why when it cannot be created. `closedOne`: the
+    // command closed a file that was open.
+    bool CreateLogFile(const QString& path, bool closedOne);
+    void ShowRecordingTicks();
+    // Shows the chosen module in the list when it is there, and forgets it when not.
+    void SelectChosenModule();
     std::optional<QString> AskLogFile();
     void EndSampling();
 
@@ -80,7 +85,10 @@ private:
     ChartMark m_LeftMark;
     ChartMark m_RightMark;
     SerialList m_strSerials;
+    // The module chosen in the list, and the one a run samples: a run picks its module up
+    // again when it comes back, whatever the list shows meanwhile.
     std::u16string m_strSerial;
+    std::u16string m_strSampledSerial;
     QPixmap m_hRecordIcon;
     QPixmap m_hStopIcon;
     QPixmap m_hStartIcon;

@@ -20,6 +20,9 @@ inline const QString kNoReadingsCaption = QStringLiteral("Analyser - %1 delivers
 // %1 the file, %2 the system's reason.
 inline const QString kCannotCreateLogText =
     QStringLiteral("The log file %1 cannot be created: %2.");
+// After kCannotCreateLogText when the command closed the file written before.
+inline const QString kRecordingStoppedText =
+    QStringLiteral("Recording has stopped; the log file written before is closed.");
 inline const QString kLogWriteFailedText = QStringLiteral(
     "Writing to the log file %1 failed: %2.\nRecording has stopped; the lines written before "
     "are kept.");

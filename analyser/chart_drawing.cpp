@@ -60,18 +60,24 @@ bool MarkIsDrawn(const ChartMark& mark) {
            mark.y < kPlotBottom;
 }
 
-// A marker: its line under the mouse, a line at each axis's value there and the values.
+// The point drawn in canvas column x: point i lies at x = i + 1, and the curve starts on
+// the zero line at x = 0.
+int PointInColumn(const sampling::AxisHistory& history, int x) {
+    return x < 1 ? 0 : history[static_cast<std::size_t>(x - 1)];
+}
+
+// A marker: its line under the mouse, a line at each axis's value on it and the values.
 void DrawMark(QPainter& painter, const QFont& font, const ChartInput& input, const ChartMark& mark,
               const QColor& colour, const int (&textY)[3]) {
-    const auto index = static_cast<std::size_t>(mark.x - kChartOffset);
+    const int column = mark.x - kChartOffset;
     painter.setPen(QPen(colour, 0));
-    painter.drawLine(mark.x - kChartOffset, 0, mark.x - kChartOffset, kChartHeight);
+    painter.drawLine(column, 0, column, kChartHeight);
     for (std::size_t axis = 0; axis < sampling::kAxisCount; ++axis) {
-        const int y = kZeroLines[axis] - input.history.axes[axis][index];
+        const int y = kZeroLines[axis] - PointInColumn(input.history.axes[axis], column);
         painter.drawLine(0, y, kPlotRight, y);
     }
     for (std::size_t axis = 0; axis < sampling::kAxisCount; ++axis) {
-        const int value = input.history.axes[axis][index] * input.factor;
+        const int value = PointInColumn(input.history.axes[axis], column) * input.factor;
         WriteText(painter, font, mark.x + kMarkTextOffset, textY[axis],
                   QString::asprintf("Data: %d", value));
     }
@@ -84,8 +90,10 @@ ChartPainter::ChartPainter()
       m_MarkerFont(ui::CellHeightFont(kFontFace, kMarkerCellHeight, QFont::Bold)),
       m_LetterFont(ui::CellHeightFont(kFontFace, kLetterCellHeight, QFont::Bold)) {}
 
-QImage ChartPainter::NewCanvas() {
-    QImage canvas(kChartWidth, kChartHeight, QImage::Format_RGB32);
+QImage ChartPainter::NewCanvas(qreal devicePixelRatio) {
+    QImage canvas(qRound(kChartWidth * devicePixelRatio), qRound(kChartHeight * devicePixelRatio),
+                  QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(devicePixelRatio);
     canvas.fill(kBackground);
     return canvas;
 }
@@ -201,18 +209,28 @@ void ChartPainter::DrawForeground(QPainter& painter, const ChartInput& input) co
     }
 }
 
-void ChartPainter::DrawChart(QImage& canvas, const ChartInput& input) {
-    if (m_Background.isNull() || m_nBackgroundGroup != input.group) {
-        m_Background = NewCanvas();
+void ChartPainter::DrawChart(QImage& canvas, const ChartInput& input, qreal devicePixelRatio) {
+    if (m_Background.isNull() || m_nBackgroundGroup != input.group ||
+        m_BackgroundRatio != devicePixelRatio) {
+        m_Background = NewCanvas(devicePixelRatio);
         QPainter painter(&m_Background);
         DrawBackground(painter, input.group);
         m_nBackgroundGroup = input.group;
+        m_BackgroundRatio = devicePixelRatio;
     }
     if (canvas.size() != m_Background.size() || canvas.format() != m_Background.format()) {
-        canvas = NewCanvas();
+        canvas = NewCanvas(devicePixelRatio);
     }
+    canvas.setDevicePixelRatio(devicePixelRatio);
     std::memcpy(canvas.bits(), m_Background.constBits(),
                 static_cast<std::size_t>(m_Background.sizeInBytes()));
+    if (devicePixelRatio != 1.0) {
+        // The columns below are whole device pixels; finer pixels take the painter's lines.
+        QPainter painter(&canvas);
+        DrawCurvesAsSegments(painter, input.history);
+        DrawForeground(painter, input);
+        return;
+    }
     const std::vector<QLine> leaving = DrawCurvesAsColumns(canvas, input.history);
     QPainter painter(&canvas);
     if (!leaving.empty()) {

@@ -47,13 +47,15 @@ class ChartPainter {
 public:
     ChartPainter();
 
-    void DrawChart(QImage& canvas, const ChartInput& input);
+    // At a device pixel ratio other than 1 the canvas has that many device pixels a chart
+    // pixel, so that lines and texts are drawn at the screen's own resolution.
+    void DrawChart(QImage& canvas, const ChartInput& input, qreal devicePixelRatio = 1.0);
     // The same chart drawn step by step with one line call a curve segment: the baseline
     // the benchmark measures DrawChart against, and what it must look like.
     void DrawChartSegmentBySegment(QImage& canvas, const ChartInput& input);
 
     // The canvas as it starts: white, the size of the chart.
-    static QImage NewCanvas();
+    static QImage NewCanvas(qreal devicePixelRatio = 1.0);
 
     const QFont& gridFont() const { return m_GridFont; }
     const QFont& markerFont() const { return m_MarkerFont; }
@@ -72,6 +74,7 @@ private:
     QFont m_LetterFont;
     QImage m_Background;
     int m_nBackgroundGroup = 0;
+    qreal m_BackgroundRatio = 1.0;
 };
 
 }  // namespace tiltrix::analyser

@@ -14,10 +14,10 @@ constexpr int kCursorBottom = 649;
 }  // namespace
 
 // One state of the history for the whole frame: it is copied under the sampler's lock.
-const QImage& CAnalyserDlg::DrawChart() {
+const QImage& CAnalyserDlg::DrawChart(qreal devicePixelRatio) {
     const sampling::SampleHistory history = m_Sampler.CopyHistory();
     const ChartInput input{history, m_Sampler.Group(), m_Sampler.Factor(), m_LeftMark, m_RightMark};
-    m_ChartPainter.DrawChart(m_Canvas, input);
+    m_ChartPainter.DrawChart(m_Canvas, input, devicePixelRatio);
     return m_Canvas;
 }
 

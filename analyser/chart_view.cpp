@@ -15,7 +15,7 @@ ChartView::ChartView(CAnalyserDlg& dialog, QWidget* client) : QWidget(client), d
 
 void ChartView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.drawImage(kChartOffset, kChartOffset, dialog_.DrawChart());
+    painter.drawImage(kChartOffset, kChartOffset, dialog_.DrawChart(devicePixelRatioF()));
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {

@@ -12,14 +12,24 @@ std::optional<QString> CAnalyserDlg::AskLogFile() {
     return services().prompts.AskFile(this, ui::ToolFileRequest(true, kLogFileFilter));
 }
 
-// A file that cannot be created is said so, with its name and the system's reason.
-bool CAnalyserDlg::CreateLogFile(const QString& path) {
+// A file that cannot be created is said so, with its name and the system's reason; when a
+// file was being written before, that it is closed and recording has stopped.
+bool CAnalyserDlg::CreateLogFile(const QString& path, bool closedOne) {
     const auto error =
         m_Sampler.CreateLogFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    ShowRecordingTicks();
     if (!error) return true;
-    MessageBox(kCannotCreateLogText.arg(path, QString::fromStdString(*error)), kFailureCaption,
-               ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    QString text = kCannotCreateLogText.arg(path, QString::fromStdString(*error));
+    if (closedOne) text += QStringLiteral("\n") + kRecordingStoppedText;
+    MessageBox(text, kFailureCaption, ui::MessageButtons::Ok, ui::MessageIcon::Error);
     return false;
+}
+
+// Each tick stands for what is so: a file created and open, writing started into it.
+void CAnalyserDlg::ShowRecordingTicks() {
+    const sampling::RecordingFlags flags = m_Sampler.Flags();
+    CheckMenuItem(kCreateFileCommand, flags.m_bFileCreated);
+    CheckMenuItem(kRecordStartCommand, flags.m_bRecordStarted);
 }
 
 void CAnalyserDlg::OnRecord() {
@@ -27,10 +37,12 @@ void CAnalyserDlg::OnRecord() {
         MessageBox(kChooseDeviceText, kFailureCaption);
         return;
     }
+    const bool closedOne = m_Sampler.LogFileOpen();
     m_Sampler.CloseLogFile();
+    ShowRecordingTicks();
     const auto path = AskLogFile();
     if (!path) return;
-    if (!CreateLogFile(*path)) return;
+    if (!CreateLogFile(*path, closedOne)) return;
     CheckMenuItem(kCreateFileCommand, true);
     Enable(kStartButton, false);
     Enable(kRecordButton, false);
@@ -48,23 +60,20 @@ void CAnalyserDlg::OnRecord() {
 void CAnalyserDlg::OnCreateFile() {
     const auto path = AskLogFile();
     if (!path) return;
-    m_Sampler.CloseLogFile();
-    sampling::RecordingFlags flags = m_Sampler.Flags();
-    const bool created = CreateLogFile(*path);
     // The file held before is closed either way; a failed one is not counted as created.
-    flags.m_bFileCreated = created;
+    if (!CreateLogFile(*path, m_Sampler.LogFileOpen())) return;
+    sampling::RecordingFlags flags = m_Sampler.Flags();
+    flags.m_bFileCreated = true;
     m_Sampler.SetFlags(flags);
-    CheckMenuItem(kCreateFileCommand, created);
+    ShowRecordingTicks();
 }
 
 void CAnalyserDlg::OnRecordStart() {
     sampling::RecordingFlags flags = m_Sampler.Flags();
-    if (flags.m_bFileCreated) {
-        flags.m_bRecordStarted = true;
-        CheckMenuItem(kRecordStartCommand, true);
-    }
+    if (flags.m_bFileCreated) flags.m_bRecordStarted = true;
     flags.m_bRecordArmed = true;
     m_Sampler.SetFlags(flags);
+    ShowRecordingTicks();
 }
 
 void CAnalyserDlg::OnRecordStop() {
@@ -72,24 +81,23 @@ void CAnalyserDlg::OnRecordStop() {
     flags.m_bRecordStarted = false;
     flags.m_bRecordArmed = false;
     m_Sampler.SetFlags(flags);
-    CheckMenuItem(kRecordStartCommand, false);
+    ShowRecordingTicks();
 }
 
 void CAnalyserDlg::OnCloseFile() {
     m_Sampler.CloseLogFile();
-    CheckMenuItem(kCreateFileCommand, false);
-    CheckMenuItem(kRecordStartCommand, false);
     m_Sampler.SetFlags({});
+    ShowRecordingTicks();
 }
 
-// The sampler has closed the file and stopped writing; sampling goes on.
+// The sampler has closed the file and cleared what claimed it; sampling goes on.
 void CAnalyserDlg::OnLogWriteFailed(const std::filesystem::path& path, const std::string& reason) {
     const QString file = QFile::decodeName(QByteArray::fromStdString(path.string()));
     const QString why = QString::fromStdString(reason);
     QMetaObject::invokeMethod(
         this,
         [this, file, why] {
-            CheckMenuItem(kRecordStartCommand, false);
+            ShowRecordingTicks();
             MessageBox(kLogWriteFailedText.arg(file, why), kFailureCaption, ui::MessageButtons::Ok,
                        ui::MessageIcon::Error);
         },

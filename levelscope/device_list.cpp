@@ -8,7 +8,7 @@ namespace tiltrix::levelscope {
 // HID interfaces, and next to keyboards, mice and headsets that is often past the first
 // fifteen.
 void CLevelscopeDlg::FillDeviceList() {
-    m_strSerials.fill(std::u16string());
+    m_strSerials.clear();
     ListModuleSerials(services().hidHost, m_strSerials);
     for (const auto& serial : m_strSerials) {
         if (!serial.empty()) AddString(kDeviceCombo, QString::fromStdU16String(serial));

@@ -71,12 +71,13 @@ bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& f
 
 void ListModuleSerials(hid::HidHost& host, SerialList& serials) {
     const auto paths = host.EnumerateInterfaces();
+    if (serials.size() < paths.size()) serials.resize(paths.size());
     for (std::size_t position = 0; position < paths.size(); ++position) {
         auto probe = host.Open(paths[position], hid::OpenMode::Query);
         if (!IsTiltrix(*probe)) continue;
         const std::u16string serial = ReadSerialNumber(*probe);
         const bool known = std::find(serials.begin(), serials.end(), serial) != serials.end();
-        if (serial.empty() || known || position >= serials.size()) continue;
+        if (serial.empty() || known) continue;
         serials[position] = serial;
     }
 }

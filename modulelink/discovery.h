@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "modulelink/module_device.h"
 #include "platform/hid/hid_host.h"
@@ -27,8 +28,9 @@ inline constexpr DiscoveryForm kCalibrationDiscovery{true, SerialSource::ProbeAt
 
 // A serial number is kept in 16 UTF-16 units with the terminator.
 inline constexpr std::size_t kMaxSerialUnits = 15;
-inline constexpr std::size_t kSerialListSlots = 32;
-using SerialList = std::array<std::u16string, kSerialListSlots>;
+// Slot k: the serial of the module whose first interface is at enumeration position k.
+// It grows with the enumeration, so that every attached module has its slot.
+using SerialList = std::vector<std::u16string>;
 
 // "Tiltrix" or "Pointrix" for an interface of the modules' vendor, nothing for any other.
 const char16_t* ModuleFamily(const hid::HidAttributes& attributes, bool acceptPointrix);
@@ -42,7 +44,7 @@ std::u16string ReadSerialNumber(hid::HidDevice& device);
 bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& form);
 
 // Puts each Tiltrix module's serial into the slot of its first interface's position in the
-// enumeration. Slots already filled are kept; positions past the list are not recorded.
+// enumeration, making the list as long as the enumeration. Slots already filled are kept.
 void ListModuleSerials(hid::HidHost& host, SerialList& serials);
 
 // Opens the Tiltrix interfaces whose serial equals `serial` into the slots from 0 on,

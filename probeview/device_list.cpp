@@ -10,7 +10,7 @@ int CProbeviewDlg::FillDeviceList() {
     ResetContent(kDeviceCombo);
     // All slots afresh: a serial left behind would stay listed after its module has gone,
     // and would keep that module out of the list when it comes back at another position.
-    m_strSerials.fill({});
+    m_strSerials.clear();
     ListModuleSerials(services().hidHost, m_strSerials);
     for (const std::u16string& serial : m_strSerials) {
         if (!serial.empty()) AddString(kDeviceCombo, QString::fromStdU16String(serial));

@@ -20,6 +20,7 @@ Sampler::Sampler(Clock& clock, TickWaiter& waiter) : clock_(clock), waiter_(wait
 
 Sampler::~Sampler() {
     Stop();
+    m_LogFile.Close();
 }
 
 void Sampler::HandOver(ModuleDevice module) {
@@ -120,7 +121,7 @@ void Sampler::SampleTick(const TickTiming& timing) {
     TakeHandedOverModule();
     const std::optional<AccelSample> sample = TryReadJoystickSample(module_);
     std::optional<AxisPoints> points;
-    std::optional<std::pair<std::filesystem::path, std::string>> writeFailure;
+    std::optional<std::vector<std::uint8_t>> line;
     {
         std::lock_guard lock(mutex_);
         ++counts_.ticks;
@@ -130,23 +131,31 @@ void Sampler::SampleTick(const TickTiming& timing) {
         } else {
             ++counts_.readings;
             m_Sample = *sample;
-            if (m_Flags.m_bRecordArmed && m_Flags.m_bRecordStarted && m_LogFile.IsOpen()) {
-                const auto line = FormatLogLine(CurrentTimeStamp(clock_), *sample);
-                if (const FileError error = m_LogFile.WriteLine(line)) {
-                    writeFailure.emplace(m_LogFile.Path(), *error);
-                    m_LogFile.Close();
-                    m_Flags.m_bRecordStarted = false;
-                }
+            if (m_Flags.m_bRecordArmed && m_Flags.m_bRecordStarted) {
+                line = FormatLogLine(CurrentTimeStamp(clock_), *sample);
             }
             points = AddToGroup(m_Group, *sample, m_nGroup, m_nFactor);
             if (points) ShiftHistory(m_History, *points);
         }
     }
+    // Files are created and closed while no tick runs, so the line goes to the file it was
+    // meant for; only this thread queues, so lines keep their order.
+    if (line) m_LogFile.Queue(std::move(*line));
     TellDelivery(sample.has_value());
     if (!observer_) return;
     if (sample) observer_->OnReading(*sample, timing);
     if (points) observer_->OnPointAdded();
-    if (writeFailure) observer_->OnLogWriteFailed(writeFailure->first, writeFailure->second);
+}
+
+// A file that failed is closed: nothing claims it is created or written any more.
+void Sampler::StopWritingAfterFailure(const std::filesystem::path& path,
+                                      const std::string& reason) {
+    {
+        std::lock_guard lock(mutex_);
+        m_Flags.m_bFileCreated = false;
+        m_Flags.m_bRecordStarted = false;
+    }
+    if (observer_) observer_->OnLogWriteFailed(path, reason);
 }
 
 void Sampler::TellDelivery(bool delivering) {
@@ -199,19 +208,40 @@ void Sampler::SetFlags(const RecordingFlags& flags) {
     m_Flags = flags;
 }
 
+// The writer is waited for outside the lock: it takes the lock to tell of a failure.
 FileError Sampler::CreateLogFile(const std::filesystem::path& path) {
-    std::lock_guard lock(mutex_);
-    return m_LogFile.Create(path);
+    FileError error = m_LogFile.Create(path);
+    if (error) {
+        std::lock_guard lock(mutex_);
+        m_Flags.m_bFileCreated = false;
+        m_Flags.m_bRecordStarted = false;
+    }
+    return error;
 }
 
 void Sampler::CloseLogFile() {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard lock(mutex_);
+        m_Flags.m_bFileCreated = false;
+        m_Flags.m_bRecordStarted = false;
+    }
     m_LogFile.Close();
 }
 
 bool Sampler::LogFileOpen() const {
-    std::lock_guard lock(mutex_);
     return m_LogFile.IsOpen();
+}
+
+void Sampler::FlushLogFile() {
+    m_LogFile.Flush();
+}
+
+void Sampler::SetLogLineWrite(LogWriter::LineWrite write) {
+    m_LogFile.SetLineWrite(std::move(write));
+}
+
+void Sampler::WriteLogOnItsOwnThread() {
+    m_LogFile.WriteOnOwnThread(true);
 }
 
 SamplingCounts Sampler::Counts() const {

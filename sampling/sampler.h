@@ -13,6 +13,7 @@
 #include "modulelink/module_device.h"
 #include "platform/clock.h"
 #include "sampling/log_file.h"
+#include "sampling/log_writer.h"
 #include "sampling/sample_history.h"
 #include "sampling/tick_waiter.h"
 
@@ -58,15 +59,16 @@ public:
     // The module started or stopped delivering readings.
     virtual void OnDeliveryChanged(bool /*delivering*/) {}
     // Writing stopped because a line could not be written; the file keeps the lines
-    // before it and is closed.
+    // before it and is closed. Told on the thread that wrote the line.
     virtual void OnLogWriteFailed(const std::filesystem::path& /*path*/,
                                   const std::string& /*reason*/) {}
 };
 
 // Samples one module on an absolute schedule: one joystick report a tick, grouped into the
 // running history and, while recording, written to the log file line by line. The history,
-// the grouping, the factor, the recording flags and the log file are shared with other
-// threads under one lock; the module belongs to the sampling thread while it runs.
+// the grouping, the factor and the recording flags are shared with other threads under one
+// lock; the log's lines are written outside it. The module belongs to the sampling thread
+// while it runs.
 class Sampler {
 public:
     Sampler(Clock& clock, TickWaiter& waiter);
@@ -107,9 +109,20 @@ public:
     void SetFactor(int factor);
     RecordingFlags Flags() const;
     void SetFlags(const RecordingFlags& flags);
+    // The file open before is closed first; when the new one cannot be created, no file
+    // is open and writing is no longer started.
     FileError CreateLogFile(const std::filesystem::path& path);
+    // Writing stops; the lines queued so far are written before the file is closed.
     void CloseLogFile();
     bool LogFileOpen() const;
+    // Returns when the lines queued so far are in the file (or given up after a failure).
+    void FlushLogFile();
+    // How each line goes into the file; set while no log file is open.
+    void SetLogLineWrite(LogWriter::LineWrite write);
+    // From the next log file on, its lines are written on a thread of their own, so that a
+    // disk that stalls holds up neither the sampling thread nor the window. Without it they
+    // are written on the sampling thread, after its lock is released.
+    void WriteLogOnItsOwnThread();
     SamplingCounts Counts() const;
     bool Delivering() const;
     AccelSample LatestSample() const;
@@ -117,6 +130,7 @@ public:
 private:
     void TakeHandedOverModule();
     void TellDelivery(bool delivering);
+    void StopWritingAfterFailure(const std::filesystem::path& path, const std::string& reason);
     void ThreadMain();
 
     Clock& clock_;
@@ -131,9 +145,12 @@ private:
     int m_nGroup = kStartGroup;
     int m_nFactor = kStartFactor;
     RecordingFlags m_Flags;
-    LogFile m_LogFile;
     SamplingCounts counts_;
     bool delivering_ = true;
+    // Its own lock: lines are never written under the one above.
+    LogWriter m_LogFile{[this](const std::filesystem::path& path, const std::string& reason) {
+        StopWritingAfterFailure(path, reason);
+    }};
 
     // The module: read by the sampling thread; swapped and cancelled under moduleMutex_.
     mutable std::mutex moduleMutex_;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "analyser/chart_drawing.h"
+#include "analyser/chart_view.h"
 #include "analyser/tests/analyser_fixture.h"
 
 namespace tiltrix::analyser {
@@ -159,6 +160,105 @@ TEST_F(AnalyserTest, MarkersSurviveStopAndStartAndReadTheClearedHistory) {
     EXPECT_TRUE(HasTextAt(canvas, painter.markerFont(), 830, 50, "Data: 0"));
     EXPECT_TRUE(HasTextAt(canvas, painter.markerFont(), 830, 250, "Data: 0"));
     EXPECT_TRUE(HasTextAt(canvas, painter.markerFont(), 830, 450, "Data: 0"));
+}
+
+// X rises by one a point and starts again every hundred points; Y and Z stay on their zero
+// lines.
+sampling::SampleHistory Ramp() {
+    sampling::SampleHistory ramp;
+    for (std::size_t i = 0; i < sampling::kHistoryLength; ++i) {
+        ramp.axes[0][i] = 20 + static_cast<int>(i % 100);
+    }
+    return ramp;
+}
+
+// The rows of the curve's colour in one canvas column.
+std::vector<int> CurveRows(const QImage& canvas, int column) {
+    std::vector<int> rows;
+    for (int y = 0; y < kChartHeight; ++y) {
+        if (At(canvas, column, y) == kDarkRed) rows.push_back(y);
+    }
+    return rows;
+}
+
+struct MarkCase {
+    int clientX;
+    int value;  // of X, as the marker must show it at factor 1
+};
+
+// The marker's line lies at canvas x = client x - 5; its values and its horizontal line are
+// those of the curve where it crosses that line, not of the point a pixel to its right.
+TEST_F(AnalyserTest, MarkerReadsThePointDrawnOnItsOwnLine) {
+    const sampling::SampleHistory ramp = Ramp();
+    ChartPainter painter;
+    QImage plain = ChartPainter::NewCanvas();
+    painter.DrawChart(plain, {ramp, 1, 1, {}, {}});
+    for (const MarkCase& mark : {MarkCase{55, 69}, MarkCase{255, 69}, MarkCase{860, 74}}) {
+        const int column = mark.clientX - kChartOffset;
+        ASSERT_EQ(CurveRows(plain, column), std::vector<int>{kZeroLines[0] - mark.value})
+            << "the ramp's curve in column " << column;
+        QImage marked = ChartPainter::NewCanvas();
+        painter.DrawChart(marked, {ramp, 1, 1, {mark.clientX, 300, true}, {}});
+        EXPECT_TRUE(HasTextAt(marked, painter.markerFont(), mark.clientX + 5, 50,
+                              QStringLiteral("Data: %1").arg(mark.value)))
+            << "marker at " << mark.clientX;
+        EXPECT_EQ(At(marked, 2, kZeroLines[0] - mark.value), kBlue) << "marker at " << mark.clientX;
+    }
+}
+
+// Column 0 holds no point: the curve starts there on the zero line, and so does the reading.
+TEST_F(AnalyserTest, MarkerAtTheLeftEdgeReadsTheCurvesStart) {
+    ChartPainter painter;
+    QImage marked = ChartPainter::NewCanvas();
+    painter.DrawChart(marked, {Ramp(), 1, 1, {kChartOffset, 300, true}, {}});
+    EXPECT_TRUE(HasTextAt(marked, painter.markerFont(), kChartOffset + 5, 50, "Data: 0"));
+}
+
+// At twice the device pixels the texts are drawn at that resolution, not enlarged, and the
+// chart keeps its size on the screen.
+TEST(ChartPainting, AtTwiceTheDevicePixelsTextsAreDrawnFiner) {
+    ChartPainter painter;
+    const ChartInput input{Ramp(), 1, 1, {305, 300, true}, {}};
+    QImage twice;
+    painter.DrawChart(twice, input, 2.0);
+    EXPECT_EQ(twice.size(), QSize(2 * kChartWidth, 2 * kChartHeight));
+    EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(kChartWidth, kChartHeight));
+
+    const QString text = QStringLiteral("Data: 119");  // point 299
+    const QFontMetrics metrics(painter.markerFont());
+    QImage box(2 * metrics.horizontalAdvance(text), 2 * metrics.height(), QImage::Format_RGB32);
+    box.setDevicePixelRatio(2.0);
+    box.fill(Qt::white);
+    {
+        QPainter boxPainter(&box);
+        boxPainter.setFont(painter.markerFont());
+        boxPainter.setPen(Qt::black);
+        boxPainter.drawText(0, metrics.ascent(), text);
+    }
+    QImage shown = twice.copy(2 * 310, 2 * 50, box.width(), box.height());
+    shown.setDevicePixelRatio(2.0);
+    EXPECT_EQ(shown, box);
+
+    QImage once = ChartPainter::NewCanvas();
+    painter.DrawChart(once, input);
+    QImage enlarged = once.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    enlarged.setDevicePixelRatio(2.0);
+    EXPECT_NE(twice, enlarged);
+}
+
+// The view shows the canvas drawn at the screen's own pixels: pixel for pixel at 1x, and
+// at twice the pixels under QT_SCALE_FACTOR=2 (a run of its own, see CMakeLists.txt).
+TEST_F(AnalyserTest, ChartViewShowsTheChartAtTheScreensPixels) {
+    Open();
+    dialog->OnLButtonDown(305, 300);
+    dialog->show();
+    QWidget* view = dialog->chartView();
+    const qreal ratio = view->devicePixelRatioF();
+    QImage shown = ChartPainter::NewCanvas(ratio);
+    view->render(&shown, QPoint(), QRegion(kChartOffset, kChartOffset, kChartWidth, kChartHeight));
+    const QImage expected = dialog->DrawChart(ratio);
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(Differences(shown, expected), "") << "device pixel ratio " << ratio;
 }
 
 // The chart drawn with one line through each curve looks exactly like the chart drawn one

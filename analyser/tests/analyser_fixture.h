@@ -50,10 +50,16 @@ protected:
         dialog->TriggerCommand(kStartButton);
     }
     QStringList Listed() const { return ui::ItemTexts(*dialog, kDeviceCombo); }
-    // Runs ticks of the sampling thread, then lets the window take what they told.
+    // Runs ticks of the sampling thread, waits for their log lines to be written, then lets
+    // the window take what they told.
     void Ticks(int count) {
         ASSERT_TRUE(waiter.RunTicks(count)) << "the sampling thread did not finish its ticks";
+        dialog->sampler().FlushLogFile();
         Deliver();
+    }
+    QString ChosenEntry() const {
+        const int selected = dialog->CurSel(kDeviceCombo);
+        return selected < 0 ? QString() : dialog->ItemText(kDeviceCombo, selected);
     }
     // Presses an up-down's arrow `steps` times (negative: the down arrow).
     void Step(int spinId, int steps) {

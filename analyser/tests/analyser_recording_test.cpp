@@ -4,17 +4,57 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <span>
 
 #include "analyser/analyser_texts.h"
+#include "analyser/chart_view.h"
 #include "analyser/tests/analyser_fixture.h"
 #include "platform/files/testing/fifo_release.h"
 
 namespace tiltrix::analyser {
 namespace {
+
+// A disk that takes each line only once the test lets it.
+class StallingDisk {
+public:
+    StallingDisk() = default;
+    StallingDisk(const StallingDisk&) = delete;
+    StallingDisk& operator=(const StallingDisk&) = delete;
+    ~StallingDisk() { Release(); }
+
+    sampling::LogWriter::LineWrite Write() {
+        return [this](sampling::LogFile& file, std::span<const std::uint8_t> line) {
+            {
+                std::unique_lock lock(mutex_);
+                stalled_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            }
+            return file.WriteLine(line);
+        };
+    }
+    [[nodiscard]] bool AwaitStall() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return stalled_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stalled_ = false;
+    bool released_ = false;
+};
 
 class RecordingTest : public AnalyserTest {
 protected:
@@ -28,6 +68,7 @@ protected:
         Open();
     }
     void TearDown() override {
+        disk.Release();
         AnalyserTest::TearDown();
         std::filesystem::remove_all(folder);
     }
@@ -56,6 +97,8 @@ protected:
 
     std::filesystem::path folder;
     sim::SimulatedModule module{host.AddModule({.serial = u"TX000001"})};
+    // Stands in for the disk where a test says so.
+    StallingDisk disk;
 };
 
 TEST_F(RecordingTest, RecordWithoutAChosenModuleAsksForOne) {
@@ -97,7 +140,8 @@ TEST_F(RecordingTest, CancelledRecordClosesTheOpenFileAndStartsNothing) {
     Choose(QStringLiteral("TX000001"));
     Record(QString());  // cancelled
     EXPECT_FALSE(dialog->sampler().LogFileOpen());
-    EXPECT_TRUE(dialog->sampler().Flags().m_bFileCreated);
+    EXPECT_FALSE(dialog->sampler().Flags().m_bFileCreated);
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kCreateFileCommand));
     EXPECT_FALSE(dialog->sampler().IsRunning());
     EXPECT_EQ(dialog->Text(kLogFileLabel), kNoLogFileText);
 }
@@ -190,6 +234,93 @@ TEST_F(RecordingTest, FailedWriteStopsWritingWithOneMessageAndSamplingGoesOn) {
     EXPECT_TRUE(dialog->sampler().IsRunning());
     Ticks(2);
     EXPECT_EQ(prompts.messages().size(), 1u);
+}
+
+enum class Closing { CreateFails, RecordFailsToCreate, RecordCancelled, WriteFails };
+
+struct ClosingCase {
+    const char* name;
+    Closing closing;
+    bool saysRecordingStopped;  // a failure closed the file: the message says so
+};
+
+class ClosedFileTest : public RecordingTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+// Create File and the menu's Start, then something closes the file: neither tick stays on,
+// and the Start button then samples without claiming to write.
+TEST_P(ClosedFileTest, LeavesNoTickOn) {
+    Choose(QStringLiteral("TX000001"));
+    if (GetParam().closing == Closing::WriteFails) {
+        Record(QStringLiteral("/dev/full"));
+        Ticks(1);
+    } else {
+        prompts.QueueFile(LogPath());
+        dialog->TriggerCommand(kCreateFileCommand);
+        dialog->TriggerCommand(kRecordStartCommand);
+        ASSERT_TRUE(dialog->IsMenuItemChecked(kRecordStartCommand));
+        const QString missing = LogPath("missing/run.csv");
+        switch (GetParam().closing) {
+            case Closing::CreateFails:
+                prompts.QueueFile(missing);
+                dialog->TriggerCommand(kCreateFileCommand);
+                break;
+            case Closing::RecordFailsToCreate:
+                Record(missing);
+                break;
+            default:
+                Record(QString());
+                break;
+        }
+    }
+    EXPECT_FALSE(dialog->sampler().LogFileOpen());
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kCreateFileCommand));
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kRecordStartCommand));
+    if (GetParam().saysRecordingStopped) {
+        ASSERT_EQ(prompts.messages().size(), 1u);
+        EXPECT_TRUE(prompts.messages()[0].text.contains("Recording has stopped"))
+            << prompts.messages()[0].text.toStdString();
+    } else {
+        EXPECT_TRUE(prompts.messages().empty());
+    }
+    if (dialog->sampler().IsRunning()) dialog->TriggerCommand(kStopButton);
+    dialog->TriggerCommand(kStartButton);
+    Ticks(2);
+    EXPECT_FALSE(dialog->sampler().Flags().m_bRecordStarted);
+    EXPECT_FALSE(dialog->IsMenuItemChecked(kRecordStartCommand));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClosedFileTest,
+    ::testing::Values(ClosingCase{"CreateFileFails", Closing::CreateFails, true},
+                      ClosingCase{"RecordFailsToCreate", Closing::RecordFailsToCreate, true},
+                      ClosingCase{"RecordCancelled", Closing::RecordCancelled, false},
+                      ClosingCase{"WriteFails", Closing::WriteFails, true}),
+    [](const auto& caseInfo) { return caseInfo.param.name; });
+
+// The lines wait for the disk, not the window: the chart is painted and Stop returns while
+// the first line is held up, and then every line arrives in order.
+TEST_F(RecordingTest, StallingDiskHoldsUpNeitherPaintingNorStop) {
+    dialog->sampler().SetLogLineWrite(disk.Write());
+    dialog->show();
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    for (int x : {40, 80, 120}) {
+        SetCounts(module, x, 0, 0);
+        ASSERT_TRUE(waiter.RunTicks(1));
+    }
+    ASSERT_TRUE(disk.AwaitStall());
+    dialog->chartView()->repaint();
+    EXPECT_EQ(Newest(0), 30);
+    dialog->TriggerCommand(kStopButton);
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+
+    disk.Release();
+    dialog->sampler().FlushLogFile();
+    const QStringList lines = Lines(LogPath());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(";40;0;0")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(";80;0;0")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(";120;0;0")) << lines[2].toStdString();
 }
 
 // Pulled and put back while recording: the log has a gap and only real readings.

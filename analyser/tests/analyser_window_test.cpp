@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QPaintEvent>
 
 #include "analyser/analyser_texts.h"
 #include "analyser/chart_view.h"
@@ -42,10 +43,11 @@ TEST_F(AnalyserTest, ScreenshotAndTextsThatFit) {
                                    QCoreApplication::applicationDirPath() + "/analyser_start.png"));
 }
 
-// Nine modules fill eighteen interface positions: the last ones lie past the fifteenth.
-TEST_F(AnalyserTest, ListsModulesAtEveryPositionOfTheList) {
+// Eighteen modules fill thirty-six interface positions: the last ones lie past the
+// thirty-second.
+TEST_F(AnalyserTest, ListsEveryAttachedModule) {
     QStringList expected;
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 18; ++i) {
         const auto serial = QStringLiteral("TX%1").arg(i, 6, 10, QLatin1Char('0'));
         AddQuietModule(serial.toStdU16String());
         expected.append(serial);
@@ -161,21 +163,86 @@ TEST_F(AnalyserTest, NoticeWhileSamplingRebuildsTheListAndSamplingGoesOn) {
     Deliver();
     EXPECT_EQ(Listed(), (QStringList{"TX000001", "TX000002"}));
     EXPECT_FALSE(dialog->IsEnabled(kDeviceCombo));
-    EXPECT_EQ(dialog->CurSel(kDeviceCombo), -1);
+    EXPECT_EQ(ChosenEntry(), "TX000001");
     SetCounts(module, 80, 0, 0);
     Ticks(1);
     EXPECT_EQ(Newest(0), 20);
 }
 
+// What the list shows is what Start and Record act on: the chosen module while it is
+// attached, and no module once it has gone.
+TEST_F(AnalyserTest, NoticeShowsTheChosenModuleOrForgetsItWhenItHasGone) {
+    auto chosen = AddQuietModule(u"TX000002");
+    Open();
+    Choose(QStringLiteral("TX000002"));
+    AddQuietModule(u"TX000001");
+    Deliver();
+    EXPECT_EQ(Listed(), (QStringList{"TX000001", "TX000002"}));
+    EXPECT_EQ(ChosenEntry(), "TX000002");
+    EXPECT_EQ(dialog->chosenSerial(), u"TX000002");
+
+    chosen.Unplug();
+    Deliver();
+    EXPECT_EQ(ChosenEntry(), QString());
+    EXPECT_TRUE(dialog->chosenSerial().empty());
+    dialog->TriggerCommand(kRecordButton);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, kChooseDeviceText);
+    EXPECT_TRUE(prompts.fileRequests().empty());
+    dialog->TriggerCommand(kStartButton);
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+
+    chosen.Plug();
+    Deliver();
+    EXPECT_EQ(ChosenEntry(), QString()) << "a module that came back is chosen again by the user";
+}
+
+// Counts the paints of the chart view that renew the whole chart, not only the parts
+// beneath controls that changed.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        const QRegion chart(kChartOffset, kChartOffset, kChartWidth, kChartHeight);
+        if ((chart - static_cast<QPaintEvent*>(event)->region()).isEmpty()) ++paints;
+        return false;
+    }
+};
+
+// The earlier run's curve must not stand as if it were the module's readings.
+TEST_F(AnalyserTest, StartWithAModuleThatDeliversNothingShowsTheClearedChart) {
+    auto module = AddQuietModule();
+    SetCounts(module, 80, 80, 80);
+    Open();
+    dialog->show();
+    ChooseAndStart();
+    Ticks(3);
+    dialog->TriggerCommand(kStopButton);
+    module.SetRefuseOpen(true);
+    PaintCounter counter;
+    dialog->chartView()->installEventFilter(&counter);
+    Deliver();
+    counter.paints = 0;
+
+    dialog->TriggerCommand(kStartButton);
+    Ticks(3);
+    EXPECT_EQ(dialog->sampler().Counts().readings, 0u);
+    EXPECT_EQ(dialog->sampler().CopyHistory(), sampling::SampleHistory{});
+    EXPECT_GT(counter.paints, 0) << "the chart of the earlier run still stands";
+}
+
 // A read that fails is no reading: nothing is charted, the window says so, and the module
-// is read again as soon as a notice shows it back.
+// is read again as soon as a notice shows it back. Pulled just before Start, its notice
+// comes after it.
 TEST_F(AnalyserTest, ModuleAbsentAtStartIsPickedUpWhenItComes) {
     auto module = AddQuietModule();
     SetCounts(module, 40, 40, 40);
     Open();
     Choose(QStringLiteral("TX000001"));
     module.Unplug();
-    Deliver();
     dialog->TriggerCommand(kStartButton);
     Ticks(3);
     EXPECT_EQ(dialog->sampler().CopyHistory(), sampling::SampleHistory{});
@@ -199,6 +266,7 @@ TEST_F(AnalyserTest, ModulePulledWhileSamplingLeavesAGapNotFalseReadings) {
     Deliver();
     Ticks(4);
     EXPECT_EQ(dialog->windowTitle(), kNoReadingsCaption.arg("TX000001"));
+    EXPECT_EQ(ChosenEntry(), QString());
     const auto history = dialog->sampler().CopyHistory();
     EXPECT_EQ(history.axes[0][sampling::kHistoryLength - 1], 10);
     EXPECT_EQ(history.axes[0][sampling::kHistoryLength - 3], 0);
@@ -209,6 +277,7 @@ TEST_F(AnalyserTest, ModulePulledWhileSamplingLeavesAGapNotFalseReadings) {
     Ticks(1);
     EXPECT_EQ(Newest(0), 20);
     EXPECT_EQ(dialog->sampler().CopyHistory().axes[0][sampling::kHistoryLength - 2], 10);
+    EXPECT_EQ(ChosenEntry(), "TX000001") << "the sampled module is shown again";
 }
 
 // Pulled and put back between two ticks: both notices come while the old handle still

@@ -51,10 +51,11 @@ TEST_F(LevelscopeStartTest, WithModulesListsTheTiltrixSerialsSortedAndWaits) {
 // Keyboards, mice and headsets come first in the list of HID interfaces.
 TEST_F(LevelscopeStartTest, ModuleBehindManyOtherInterfacesIsListed) {
     for (const char16_t* serial :
-         {u"KB1", u"KB2", u"MS1", u"MS2", u"HS1", u"HS2", u"PAD", u"PEN"}) {
+         {u"KB1", u"KB2", u"KB3", u"KB4", u"MS1", u"MS2", u"MS3", u"MS4", u"HS1", u"HS2", u"HS3",
+          u"HS4", u"PAD", u"PEN", u"CAM", u"MIC"}) {
         AddForeignDevice(serial);
     }
-    AddQuietModule(u"TX999");  // its joystick interface is the seventeenth
+    AddQuietModule(u"TX999");  // its joystick interface is the thirty-third
     Start();
     EXPECT_EQ(Listed(), QStringList{"TX999"});
 }

@@ -143,24 +143,29 @@ TEST_F(DiscoveryTest, SerialListHoldsEachTiltrixInTheSlotOfItsFirstInterface) {
     host.AddModule({.serial = u""});                                    // 4, 5
     host.AddModule({.serial = u"B"});                                   // 6, 7
     host.AddModule({.serial = u"A"});                                   // 8, 9: a duplicate
-    SerialList serials;
+    SerialList serials(22);
     serials[20] = u"KEPT";
     ListModuleSerials(host, serials);
 
-    SerialList expected;
+    SerialList expected(22);
     expected[0] = u"A";
     expected[6] = u"B";
     expected[20] = u"KEPT";
     EXPECT_EQ(serials, expected);
 }
 
-TEST_F(DiscoveryTest, SerialListIgnoresPositionsPastItsEnd) {
-    for (int i = 0; i < 17; ++i)
-        host.AddModule({.serial = u"M" + std::u16string(1, char16_t(u'a' + i))});
+// Eighteen modules fill thirty-six positions: each one is listed, in enumeration order.
+TEST_F(DiscoveryTest, SerialListHoldsEveryModuleHoweverManyAreAttached) {
+    SerialList expected;
+    for (int i = 0; i < 18; ++i) {
+        const std::u16string serial = u"M" + std::u16string(1, char16_t(u'a' + i));
+        host.AddModule({.serial = serial});
+        expected.push_back(serial);
+        expected.emplace_back();
+    }
     SerialList serials;
     ListModuleSerials(host, serials);
-    EXPECT_EQ(serials[30], u"Mp");
-    EXPECT_EQ(serials[31], u"");
+    EXPECT_EQ(serials, expected);
 }
 
 TEST_F(DiscoveryTest, OpenBySerialTakesBothInterfacesOfThatModule) {

@@ -64,10 +64,10 @@ TEST_F(ProbeviewListTest, NoticesRebuildTheListAndLeaveTheChosenModuleAlone) {
     EXPECT_EQ(host.OpenHandleCount(), 2u) << "the chosen module stays open";
 }
 
-// Other HID devices come first on many machines; a module behind fifteen of their
+// Other HID devices come first on many machines; a module behind thirty-two of their
 // interfaces is listed all the same, and leaves the list when it goes.
 TEST_F(ProbeviewListTest, AModuleFarDownTheEnumerationIsListedAndLeavesWithIt) {
-    for (int device = 0; device < 8; ++device) {
+    for (int device = 0; device < 16; ++device) {
         host.AddModule({.vendorId = 0x1234, .serial = u"KEYBOARD"});
     }
     auto far = host.AddModule({.serial = u"TX99"});

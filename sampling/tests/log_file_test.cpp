@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/test_clock.h"
+#include "sampling/log_writer.h"
 
 namespace tiltrix::sampling {
 namespace {
@@ -121,6 +122,44 @@ TEST_F(LogFileTest, LineThatDoesNotFitLeavesTheEarlierLinesWhole) {
 
     EXPECT_TRUE(third);
     EXPECT_EQ(FileBytes(path).size(), 88u);
+}
+
+// On its own thread the writer keeps the order of the lines, and Close loses none of them.
+TEST_F(LogFileTest, WriterOnItsOwnThreadKeepsTheOrderAndClosesAfterTheLastLine) {
+    const auto path = folder / "run.csv";
+    std::vector<std::string> failures;
+    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason) {
+        failures.push_back(failed.string() + ": " + reason);
+    });
+    writer.WriteOnOwnThread(true);
+    ASSERT_FALSE(writer.Create(path));
+    std::vector<std::uint8_t> expected;
+    for (int stamp = 0; stamp < 200; ++stamp) {
+        auto line = FormatLogLine(stamp, {stamp, -stamp, 1});
+        expected.insert(expected.end(), line.begin(), line.end());
+        writer.Queue(std::move(line));
+    }
+    writer.Close();
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(FileBytes(path), expected);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(LogFileTest, WriterOnItsOwnThreadStopsAtTheFirstLineThatFails) {
+    std::vector<std::string> failures;
+    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason) {
+        failures.push_back(failed.string() + ": " + reason);
+    });
+    writer.WriteOnOwnThread(true);
+    ASSERT_FALSE(writer.Create("/dev/full"));
+    for (int stamp = 0; stamp < 3; ++stamp) writer.Queue(FormatLogLine(stamp, {0, 0, 0}));
+    writer.Flush();
+    EXPECT_EQ(failures,
+              std::vector<std::string>{"/dev/full: " + std::string(std::strerror(ENOSPC))});
+    EXPECT_FALSE(writer.IsOpen());
+    writer.Queue(FormatLogLine(4, {0, 0, 0}));
+    writer.Close();
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ TEST_F(SamplerTest, FailedReadsAddNothingUntilTheModuleIsHandedOverAgain) {
     EXPECT_EQ(observer.readings().size(), 3u);
     EXPECT_EQ(sampler.Counts().failedReads, 4u);
     EXPECT_FALSE(sampler.Delivering());
+    sampler.FlushLogFile();
     EXPECT_EQ(FileSize(path), 3 * FormatLogLine(CurrentTimeStamp(clock), {100, 100, 100}).size());
 
     module.Plug();
@@ -215,10 +216,12 @@ TEST_F(SamplerTest, FailedWriteStopsWritingWithOneNotice) {
     sampler.SetFlags({true, true, true});
     StartWithModule();
     ASSERT_TRUE(waiter.RunTicks(3));
+    sampler.FlushLogFile();
     ASSERT_EQ(observer.failures().size(), 1u);
     EXPECT_NE(observer.failures()[0].find("/dev/full"), std::string::npos);
     EXPECT_FALSE(sampler.LogFileOpen());
     EXPECT_FALSE(sampler.Flags().m_bRecordStarted);
+    EXPECT_FALSE(sampler.Flags().m_bFileCreated) << "the closed file no longer counts as created";
     // Sampling itself goes on.
     EXPECT_EQ(observer.readings().size(), 3u);
 }
