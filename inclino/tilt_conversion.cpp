@@ -3,14 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text/decimal_text.h"
+
 namespace tiltrix::inclino {
 namespace {
 
 constexpr char kCountFormat[] = "%.3d";
-constexpr char kAngleFormat[] = "%.2f \u00B0";
-constexpr char kSlopeFormat[] = "%.1f %s";
-constexpr char kNoSlopeFormat[] = "--- %s";
-constexpr char kPercentSign[] = "%";
+constexpr int kAngleDecimals = 2;
+constexpr char kDegreeUnit[] = " \u00B0";
+constexpr int kSlopeDecimals = 1;
+constexpr char kPercentUnit[] = " %";
+constexpr char kNoSlopeText[] = "---";
 constexpr char kBeyondLimitText[] = "tilt";
 constexpr double kSteepestSlopePercent = 100.0;
 
@@ -46,12 +49,14 @@ std::string CountText(std::int32_t count) {
 }
 
 std::string AngleText(const AxisTilt& tilt) {
-    return tilt.degrees ? Formatted(kAngleFormat, *tilt.degrees) : kBeyondLimitText;
+    return tilt.degrees ? FixedDecimal(*tilt.degrees, kAngleDecimals) + kDegreeUnit
+                        : kBeyondLimitText;
 }
 
 std::string SlopeText(const AxisTilt& tilt) {
-    return tilt.slopePercent ? Formatted(kSlopeFormat, *tilt.slopePercent, kPercentSign)
-                             : Formatted(kNoSlopeFormat, kPercentSign);
+    const std::string number =
+        tilt.slopePercent ? FixedDecimal(*tilt.slopePercent, kSlopeDecimals) : kNoSlopeText;
+    return number + kPercentUnit;
 }
 
 }  // namespace tiltrix::inclino

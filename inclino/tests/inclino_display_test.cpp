@@ -4,6 +4,7 @@
 #include "modulelink/accel_sample.h"
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
+#include "platform/text/testing/decimal_comma_locale.h"
 #include "platform/ui/testing/clipped_texts.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -96,6 +97,16 @@ TEST_F(InclinoDisplayTest, OtherTimersReadNothing) {
 
 TEST_F(InclinoDisplayTest, FollowsTheModuleWithinOneTick) {
     ASSERT_TRUE(Tick());
+    module.SetGravity({0, 128 * kCount, 0.8});
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(dialog->Text(kYAngleText), "30.00 °");
+    EXPECT_EQ(dialog->Text(kYSlopeText), "57.7 %");
+}
+
+// Many users run a German desktop, whose locale gives the C library a decimal comma.
+TEST_F(InclinoDisplayTest, AnglesAndSlopesReadTheSameUnderADecimalComma) {
+    const test_support::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << comma.Problem();
     module.SetGravity({0, 128 * kCount, 0.8});
     ASSERT_TRUE(Tick());
     EXPECT_EQ(dialog->Text(kYAngleText), "30.00 °");
@@ -195,19 +206,16 @@ TEST_P(InclinoLateAnswerTest, LateAnswersNeverShowAsReadings) {
     // The switch to answering in time came when the tick's answer time had run out.
     const Clock::Duration lateAnswerArrives = GetParam() - kRegisterAnswerTimeout;
     const Clock::Duration pauses = 2 * kSilentModuleRetry + 2 * kRegisterAnswerTimeout;
-    EXPECT_LE(*positionBackAfter, std::max(lateAnswerArrives, pauses) + kRegisterAnswerTimeout +
-                                      3 * kTiltPeriod);
+    EXPECT_LE(*positionBackAfter,
+              std::max(lateAnswerArrives, pauses) + kRegisterAnswerTimeout + 3 * kTiltPeriod);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnswerDelays, InclinoLateAnswerTest,
-                         ::testing::Values(kRegisterAnswerTimeout + milliseconds(50),
-                                           2 * kRegisterAnswerTimeout,
-                                           2 * kRegisterAnswerTimeout + milliseconds(1),
-                                           milliseconds(1200), milliseconds(1500),
-                                           milliseconds(2500)),
-                         [](const auto& test) {
-                             return std::to_string(test.param.count()) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AnswerDelays, InclinoLateAnswerTest,
+    ::testing::Values(kRegisterAnswerTimeout + milliseconds(50), 2 * kRegisterAnswerTimeout,
+                      2 * kRegisterAnswerTimeout + milliseconds(1), milliseconds(1200),
+                      milliseconds(1500), milliseconds(2500)),
+    [](const auto& test) { return std::to_string(test.param.count()) + "ms"; });
 
 // Pulled while the tick waits for its k-th answer, which was already on its way: the next
 // read fails at once, the tick ends there within the answer time and shows no reading.

@@ -1,6 +1,7 @@
 #include "levelscope/levelscope_texts.h"
 #include "levelscope/tests/levelscope_fixture.h"
 #include "modulelink/accel_sample.h"
+#include "platform/text/testing/decimal_comma_locale.h"
 
 namespace tiltrix::levelscope {
 namespace {
@@ -32,6 +33,15 @@ TEST_P(LevelscopeTiltTest, ShowsAbsoluteCountsAndTiltFromTheVertical) {
     module.SetGravity(GetParam().gravity);
     ASSERT_TRUE(Tick());
     EXPECT_EQ(Shown(), GetParam().shown);
+}
+
+// Many users run a German desktop, whose locale gives the C library a decimal comma.
+TEST_F(LevelscopeDisplayTest, TheAngleReadsTheSameUnderADecimalComma) {
+    const test_support::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << comma.Problem();
+    module.SetGravity({100.0 / kCountsPerG, -50.0 / kCountsPerG, 0.9});
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Shown(), (QStringList{"100", "50", "25.90 °"}));
 }
 
 // Counts are g × 256; each case lands on whole counts.

@@ -5,6 +5,7 @@
 #include "platform/hid/served/served_connection.h"
 #include "platform/hid/served/served_limits.h"
 #include "platform/hid/served/socket_location.h"
+#include "platform/text/decimal_text.h"
 #include "tools/tiltrix-sim/tool_messages.h"
 
 namespace tiltrix::simtool {
@@ -20,10 +21,14 @@ bool PrintModuleList(const std::vector<std::string>& values) {
     const auto modules = served::DecodeSummaries(values);
     if (!modules) return false;
     for (const auto& module : *modules) {
-        std::printf(
-            "%s %s %s %.3f %.3f %.3f %s\n", module.serial.c_str(), FamilyName(module.family),
-            std::string(module.plugged ? served::kPluggedToken : served::kUnpluggedToken).c_str(),
-            module.gravityX, module.gravityY, module.gravityZ, module.fault.c_str());
+        constexpr int kGravityDecimals = 3;
+        const std::string line =
+            module.serial + ' ' + FamilyName(module.family) + ' ' +
+            std::string(module.plugged ? served::kPluggedToken : served::kUnpluggedToken) + ' ' +
+            FixedDecimal(module.gravityX, kGravityDecimals) + ' ' +
+            FixedDecimal(module.gravityY, kGravityDecimals) + ' ' +
+            FixedDecimal(module.gravityZ, kGravityDecimals) + ' ' + module.fault;
+        std::printf("%s\n", line.c_str());
     }
     return true;
 }

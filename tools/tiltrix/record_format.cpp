@@ -1,6 +1,9 @@
 #include "tools/tiltrix/record_format.h"
 
 #include <cstdio>
+#include <string>
+
+#include "platform/text/decimal_text.h"
 
 namespace tiltrix::cli {
 
@@ -23,11 +26,8 @@ std::string RecordSummary(const sampling::SamplingCounts& counts) {
     const double seconds = std::chrono::duration<double>(counts.lastTick - counts.started).count();
     const double rate = seconds > 0 ? static_cast<double>(counts.readings) / seconds : 0.0;
     // Only ticks given up count as lost: a late tick still reads the report the module queued.
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "Readings: %llu   Rate: %.1f per second   Lost: %llu",
-                  static_cast<unsigned long long>(counts.readings), rate,
-                  static_cast<unsigned long long>(counts.skippedTicks));
-    return summary;
+    return "Readings: " + std::to_string(counts.readings) + "   Rate: " + FixedDecimal(rate, 1) +
+           " per second   Lost: " + std::to_string(counts.skippedTicks);
 }
 
 }  // namespace tiltrix::cli

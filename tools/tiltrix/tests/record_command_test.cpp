@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/text/testing/decimal_comma_locale.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
 namespace tiltrix::cli {
@@ -43,6 +44,19 @@ TEST_F(RecordTest, CsvHoldsEveryReadingAt8MsWithItsTime) {
                                "," + std::to_string(counts.z);
     EXPECT_EQ(lines[1], "0.000" + values);
     EXPECT_EQ(lines[5], "0.032" + values);
+    EXPECT_EQ(OutLines(),
+              std::vector<std::string>{"Readings: 5   Rate: 125.0 per second   Lost: 0"});
+}
+
+// Scripts read the CSV and the summary whatever the locale of the shell they run in.
+TEST_F(RecordTest, CsvAndSummaryReadTheSameUnderADecimalComma) {
+    const test_support::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << comma.Problem();
+    ASSERT_EQ(Run({"record", "TX1", "--seconds", "0.04", "--out", PathOf("r.csv")}), 0)
+        << err.str();
+    const auto lines = Lines(FileText(PathOf("r.csv")));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5].substr(0, 6), "0.032,");
     EXPECT_EQ(OutLines(),
               std::vector<std::string>{"Readings: 5   Rate: 125.0 per second   Lost: 0"});
 }
