@@ -209,7 +209,7 @@ TEST_F(RecordingTest, FileThatCannotBeCreatedIsNamedWithTheReasonAndNothingStart
     Choose(QStringLiteral("TX000001"));
     for (const Case& c : cases) {
         prompts.Clear();
-        const files::testing::FifoRelease release(fifo, std::chrono::seconds(5));
+        const files::testing::FifoRelease release(fifo);
         Record(c.path);
         EXPECT_FALSE(release.Released()) << "the window waited for a reader";
         ASSERT_EQ(prompts.messages().size(), 1u);

@@ -254,8 +254,7 @@ TEST_F(InclinoLimitsTest, FolderOrFifoChosenForLoadingIsRefusedWithoutWaiting) {
     for (const QString& path : {folder.path(), fifo}) {
         limits().SetLimits({10, 20, 30, 40});
         prompts.Clear();
-        const files::testing::FifoRelease release(QFile::encodeName(fifo).toStdString(),
-                                                  std::chrono::seconds(5));
+        const files::testing::FifoRelease release(QFile::encodeName(fifo).toStdString());
         Load(path);
         EXPECT_FALSE(release.Released()) << "the window waited for a writer";
         ASSERT_EQ(prompts.messages().size(), 1u);

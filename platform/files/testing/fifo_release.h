@@ -12,13 +12,17 @@
 
 namespace tiltrix::files::testing {
 
+// Far longer than an open that does not wait ever takes, short enough for a failing test.
+inline constexpr std::chrono::seconds kFifoReleaseLimit{5};
+
 // Bounds a test of code that must never wait on a FIFO: unless the test is over within
 // the limit, the FIFO's other end is opened and closed once, which frees an open blocked
 // on either end and ends the read or write after it. The test then fails on Released()
 // instead of hanging. A write into the freed FIFO fails rather than killing the process.
 class FifoRelease {
 public:
-    FifoRelease(std::filesystem::path fifo, std::chrono::milliseconds limit)
+    explicit FifoRelease(std::filesystem::path fifo,
+                         std::chrono::milliseconds limit = kFifoReleaseLimit)
         : fifo_(std::move(fifo)),
           savedPipeSignal_(std::signal(SIGPIPE, SIG_IGN)),
           watcher_([this, limit] { Watch(limit); }) {}

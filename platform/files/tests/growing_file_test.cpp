@@ -15,7 +15,6 @@ namespace tiltrix::files {
 namespace {
 
 using GrowingFileTest = ScratchFolderTest;
-constexpr std::chrono::seconds kNeverWaitedFor{5};
 
 TEST_F(GrowingFileTest, EmptiesAnOldFileAndWritesWhereItIs) {
     const auto path = folder_ / "log.csv";
@@ -33,7 +32,7 @@ TEST_F(GrowingFileTest, AFifoIsRefusedWithOrWithoutAReader) {
     const auto fifo = folder_ / "log.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
-        const testing::FifoRelease release(fifo, kNeverWaitedFor);
+        const testing::FifoRelease release(fifo);
         EXPECT_EQ(OpenGrowingFile(fifo).error, FileError::NotRegularFile);
         EXPECT_FALSE(release.Released()) << "the open waited for a reader";
     }

@@ -14,7 +14,6 @@ namespace tiltrix::files {
 namespace {
 
 using RegularInputFileTest = ScratchFolderTest;
-constexpr std::chrono::seconds kNeverWaitedFor{5};
 
 TEST_F(RegularInputFileTest, ReadsARegularFile) {
     const auto path = folder_ / "limits.ltd";
@@ -30,7 +29,7 @@ TEST_F(RegularInputFileTest, ReadsARegularFile) {
 TEST_F(RegularInputFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
     const auto fifo = folder_ / "fifo.ltd";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const testing::FifoRelease release(fifo, kNeverWaitedFor);
+    const testing::FifoRelease release(fifo);
     RegularInputFile file(fifo);
     EXPECT_FALSE(release.Released()) << "the open waited for a writer";
     EXPECT_FALSE(file.IsOpen());
