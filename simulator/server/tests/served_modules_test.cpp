@@ -1,6 +1,7 @@
 // tiltrix-sim and the tools' HID host as they meet on a desktop: the real program in
 // processes of its own, and the tools' side through the ordinary discovery.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <future>
@@ -153,6 +154,12 @@ TEST_F(ServedModulesTest, AToolStartedBesideARunningServerHearsOnlyOfChanges) {
     StartServer();
     host = MakeHost();
     host->SetDeviceChangeCallback([this] { ++notices; });
+    // The watch is in place once the server has answered it; a change before that would
+    // reach a tool only through its first scan.
+    pollfd watched{host->DeviceChangeDescriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&watched, 1, 5000), 1) << "the server answers the watch";
+    host->ProcessDeviceChanges();
+    EXPECT_EQ(notices, 0);
     ExpectTool({"unplug", kFirstSerial});
     ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
     host->ProcessDeviceChanges();
