@@ -56,7 +56,8 @@ private:
     void SetDeviceOk(int deviceOk);
 
     // The auto adjustment and the gains.
-    enum class AxisEnd { OnTarget, OffTarget, NotSettled, Silent };
+    // RecheckNotSettled: an earlier pass stored its offset, a later one did not settle.
+    enum class AxisEnd { OnTarget, OffTarget, NotSettled, RecheckNotSettled, Silent };
     void RunAdjustment();
     AxisEnd ZeroAxis(std::size_t axis);
     bool WriteControl(std::uint8_t value);

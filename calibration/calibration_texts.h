@@ -41,8 +41,13 @@ inline const QString kModuleSilentText = QStringLiteral(
     "from the device were stored in its EEPROM.");
 // %1 the axis letters, %2 the number of measurements.
 inline const QString kNotSettledText = QStringLiteral(
-    "Axis %1 did not settle within %2 measurements; its offset was not stored in the EEPROM. "
-    "Lay the module flat and still, Z axis up, and press \"Zero\" again.");
+    "Axis %1 did not settle within %2 measurements; it keeps its offset, which was not stored "
+    "in the EEPROM. Lay the module flat and still, Z axis up, and press \"Zero\" again.");
+// %1 the axis letters, %2 the number of measurements.
+inline const QString kRecheckNotSettledText = QStringLiteral(
+    "Axis %1 was adjusted and stored in the EEPROM, but did not settle within %2 measurements "
+    "when checked again; it keeps the offset stored. Lay the module flat and still, Z axis up, "
+    "and press \"Zero\" again.");
 // %1 the axis letters.
 inline const QString kOffTargetText = QStringLiteral(
     "Axis %1 still reads more than 4 counts off its target after the adjustment; its offset "

@@ -23,7 +23,10 @@ void CCalibrationDlg::OnTimer(int timerId) {
 // Stops at the first read that fails, keeping the rows of the axes read in full.
 bool CCalibrationDlg::RefreshOffsetList() {
     DeleteAllRows(kOffsetList);
-    if (!WriteControl(kControlEepromWriteEnable)) return false;
+    if (!WriteControl(kControlEepromWriteEnable)) {
+        CloseEepromAfterLoss();
+        return false;
+    }
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const AxisRow& row = kAxisTable[axis];
         const auto low = TryReadRegister(m_Module, kCalibrationExchange, row.gainOffsetRegister);

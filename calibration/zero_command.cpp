@@ -44,23 +44,29 @@ CCalibrationDlg::AxisEnd CCalibrationDlg::ZeroAxis(std::size_t axis) {
         if (outcome == AxisOutcome::ModuleSilent) return AxisEnd::Silent;
         const auto sample = RefreshAccValues();
         if (!sample) return AxisEnd::Silent;
-        if (outcome == AxisOutcome::NotSettled) return AxisEnd::NotSettled;
+        // Every pass before this one ended with its copy to the EEPROM.
+        if (outcome == AxisOutcome::NotSettled) {
+            return pass == 0 ? AxisEnd::NotSettled : AxisEnd::RecheckNotSettled;
+        }
         if (OnTarget(CountsOf(*sample, axis), row.target)) return AxisEnd::OnTarget;
     }
     return AxisEnd::OffTarget;
 }
 
 // X, Y and Z in turn, the acceleration shown after each. The first exchange that fails ends
-// the whole adjustment; an axis that does not settle keeps its old EEPROM cells and the
-// others go on. Whatever went wrong is told once, at the end.
+// the whole adjustment; an axis that does not settle keeps the offset it had before that
+// pass, in its register and its EEPROM cells, and the others go on. Whatever went wrong is told
+// once, at the end.
 void CCalibrationDlg::RunAdjustment() {
     QStringList unsettled;
+    QStringList recheckUnsettled;
     QStringList offTarget;
     bool answering = WriteControl(kControlEepromWriteEnable);
     for (std::size_t axis = 0; axis < kAxisCount && answering; ++axis) {
         const AxisEnd end = ZeroAxis(axis);
         const QChar letter(kAxisTable[axis].letter);
         if (end == AxisEnd::NotSettled) unsettled.append(letter);
+        if (end == AxisEnd::RecheckNotSettled) recheckUnsettled.append(letter);
         if (end == AxisEnd::OffTarget) offTarget.append(letter);
         answering = end != AxisEnd::Silent;
     }
@@ -74,6 +80,10 @@ void CCalibrationDlg::RunAdjustment() {
     const QString separator = QStringLiteral(", ");
     if (!unsettled.isEmpty())
         problems.append(kNotSettledText.arg(unsettled.join(separator)).arg(kMaxMeasurements));
+    if (!recheckUnsettled.isEmpty()) {
+        problems.append(
+            kRecheckNotSettledText.arg(recheckUnsettled.join(separator)).arg(kMaxMeasurements));
+    }
     if (!offTarget.isEmpty()) problems.append(kOffTargetText.arg(offTarget.join(separator)));
     if (!answering) problems.append(kModuleSilentText);
     if (!problems.isEmpty()) {

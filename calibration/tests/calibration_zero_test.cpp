@@ -141,6 +141,28 @@ TEST_F(CalibrationZeroTest, AnAxisThatDoesNotSettleIsNamedAndKeepsItsCells) {
     EXPECT_EQ(module_.Register(0x0A), 0x00);
 }
 
+// X's first pass corrects it once from 23 above and stores it; then its registers stop
+// taking writes, so the re-check never settles. The message must not deny what was stored.
+TEST_F(CalibrationZeroTest, ARecheckThatDoesNotSettleSaysTheFirstPassWasStored) {
+    StartWithBiasedModule();
+    module_.SetBias({0.09, 0, 0});
+    const auto cellsBefore = CalibrationCells(module_);
+    bool copied = false;
+    clock.SetSleepObserver([&] {
+        if (!copied && module_.EepromCell(0x3A) != cellsBefore[1]) {
+            copied = true;
+            module_.SetRegisterStuck(0x16, true);
+            module_.SetRegisterStuck(0x1A, true);
+        }
+    });
+    dialog->TriggerCommand(kZeroButton);
+    clock.SetSleepObserver({});
+    ExpectOneMessage(kRecheckNotSettledText.arg("X").arg(kMaxMeasurements));
+    const auto cells = CalibrationCells(module_);
+    EXPECT_NE(cells[1], cellsBefore[1]) << "the first pass stored X";
+    EXPECT_EQ(cells, CalibrationRegisters(module_)) << "X keeps what was stored";
+}
+
 // The module fails at each wait of "Zero" in turn: within an answer time limit the window
 // is back, with one message, its timer running, and the EEPROM holding only values read.
 TEST_F(CalibrationZeroTest, AModuleFailingAtAnyStepStopsTheAdjustmentWithOneMessage) {
