@@ -58,7 +58,8 @@ private:
     // The auto adjustment and the gains.
     // RecheckNotSettled: an earlier pass stored its offset, a later one did not settle.
     enum class AxisEnd { OnTarget, OffTarget, NotSettled, RecheckNotSettled, Silent };
-    void RunAdjustment();
+    // What went wrong, for one message; empty when nothing did.
+    QString RunAdjustment();
     AxisEnd ZeroAxis(std::size_t axis);
     bool WriteControl(std::uint8_t value);
     // After an exchange that failed: one more try at 0x0A = 0x00, whatever came before.

@@ -29,6 +29,11 @@ inline constexpr char kAccFormat[] = "%d";
 // Shown for an axis when the module did not answer the tick's reads: no number is a reading.
 inline const QString kNoReadingText = QStringLiteral("- - -");
 
+// The acceleration column's heading, which says during "Zero" which axis is adjusted.
+inline const QString kAccValueLabelText = QStringLiteral("Acc Value");
+// %1 the axis letter.
+inline const QString kZeroingAxisFormat = QStringLiteral("Zeroing %1");
+
 inline const QString kWarningText = QStringLiteral("You will start 'Auto Adjustment'.");
 inline const QString kWarningCaption = QStringLiteral("WARNING");
 

@@ -28,6 +28,8 @@ protected:
         module_.SetGravity({0, 0, 1});
         module_.SetBias({0.09, 0.13, 0.07});
     }
+    // The window goes before the services it was given.
+    void TearDown() override { dialog.reset(); }
 
     // The answer to report `faulty` alone goes wrong; the module carries out every report.
     void ArmFault(int faulty, Fault fault) {
