@@ -47,6 +47,8 @@ private:
     void TakeModule();
     bool SaveRangeBandwidth();
     void GiveModuleBack();
+    // The module held until a notice, when the tool now takes another.
+    void GiveLeftModuleBack(const std::u16string& serial);
 
     // What the window shows of it.
     bool RefreshOffsetList();

@@ -17,9 +17,13 @@ constexpr std::chrono::milliseconds kAfterOffsetList{100};
 }  // namespace
 
 void CCalibrationDlg::OnDeviceChange() {
+    const std::u16string heldSerial = m_Session.IsHeld() ? m_Module.m_strSerial : u"";
     DeleteAllRows(kOffsetList);
     ShowNoModule();
     FindAndShowModule();
+    if (!heldSerial.empty() && (!m_Module.m_bFound || m_Module.m_strSerial != heldSerial)) {
+        GiveLeftModuleBack(heldSerial);
+    }
     FlushAnswers(m_Module);
     if (!m_Module.m_bFound) return;
     if (HoldModule(kModuleSessionWait, true)) Sleep(kAfterOffsetList);
@@ -98,6 +102,22 @@ void CCalibrationDlg::GiveModuleBack() {
         EndSpecialMode(m_Module, kCalibrationExchange);
     }
     m_Session.Release();
+}
+
+// The tool moves to the first module attached, which after a plug may be another than the
+// one it held: that one, when still attached, must not keep the tool's range and bandwidth.
+void CCalibrationDlg::GiveLeftModuleBack(const std::u16string& serial) {
+    ModuleDevice left;
+    if (!OpenModuleBySerial(services().hidHost, serial, left)) return;
+    auto claim =
+        ClaimModuleSession(left, kProgramName, services().clock, std::chrono::milliseconds(0));
+    if (claim.status != hid::SessionStatus::Held) return;
+    const bool rangeIsItsOwn = m_bRangeBandwidthSaved && m_strSavedSerial == serial;
+    if (!rangeIsItsOwn ||
+        WriteRegister(left, kCalibrationExchange, kRangeBandwidthRegister, m_SavedRangeBandwidth)) {
+        EndSpecialMode(left, kCalibrationExchange);
+    }
+    claim.session.Release();
 }
 
 void CCalibrationDlg::SetDeviceOk(int deviceOk) {

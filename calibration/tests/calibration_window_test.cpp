@@ -227,6 +227,32 @@ TEST_F(CalibrationWindowTest, AnotherModuleInItsPlaceIsAskedAfresh) {
     EXPECT_EQ(second.Register(0x14), 0xEB);
 }
 
+// The first module pulled, the window moves to the second and says so; the first back, the
+// window moves to it again and the second, still attached, gets its own range back.
+TEST_F(CalibrationWindowTest, MovingToAnotherModuleShowsItAndGivesTheOtherItsRangeBack) {
+    sim::SimulatedModule first = AddQuietModule(u"TX000001");
+    sim::SimulatedModule second = AddQuietModule(u"TX000002");
+    second.SetRegister(0x14, 0xEB);
+    Start();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000001");
+    first.Unplug();
+    DeliverNotices();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000002");
+    EXPECT_EQ(dialog->Text(kFamilyText), "Tiltrix");
+    EXPECT_EQ(dialog->TextColor(kFamilyText), kDeviceOkColour);
+    EXPECT_EQ(dialog->RowCount(kOffsetList), 3);
+    EXPECT_EQ(second.Register(0x14), 0xC1);
+
+    first.Plug();
+    DeliverNotices();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000001");
+    EXPECT_EQ(first.Register(0x14), 0xC1);
+    EXPECT_EQ(second.Register(0x14), 0xEB) << "the module left keeps nothing of the tool's";
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(first.Register(0x14), kFactoryRangeBandwidth);
+}
+
 // A module that did not answer for its range has nothing to get back, and gets nothing.
 TEST_F(CalibrationWindowTest, ARangeThatWasNeverReadIsNeverWrittenBack) {
     sim::SimulatedModule module = AddQuietModule();

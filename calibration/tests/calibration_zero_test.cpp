@@ -157,6 +157,7 @@ TEST_F(CalibrationZeroTest, TheWindowIsRepaintedBusyAndNamesTheAxisWhileZeroRuns
     EXPECT_EQ(headings, (QStringList{kAccValueLabelText, kZeroingAxisFormat.arg('X'),
                                      kZeroingAxisFormat.arg('Y'), kZeroingAxisFormat.arg('Z')}));
     EXPECT_TRUE(busyThroughout);
+    clipped.removeDuplicates();
     EXPECT_EQ(clipped, QStringList()) << "the axis named fits its place";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(dialog->Text(kAccValueLabel), kAccValueLabelText);
