@@ -44,7 +44,8 @@ private:
     // The module's session, then the module set up for calibration; `wait` long for a module
     // another program drives, which a box names when `tellInUse`. True while held.
     bool HoldModule(std::chrono::milliseconds wait, bool tellInUse);
-    void TakeModule();
+    // True when the module answered all of it.
+    bool TakeModule();
     bool SaveRangeBandwidth();
     void GiveModuleBack();
     // The module held until a notice, when the tool now takes another.
@@ -73,6 +74,8 @@ private:
     // Held from when the module is taken until it goes or the window closes: the tool talks
     // to the module at every tick.
     ModuleSession m_Session;
+    // Whether the held module was set up and its offsets shown; until then each tick tries.
+    bool m_bModuleTaken = false;
     int m_bDeviceOk = 0;
     // Register 0x14 as the module had it before the tool set it: what closing puts back.
     std::uint8_t m_SavedRangeBandwidth = 0;

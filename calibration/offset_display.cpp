@@ -12,7 +12,8 @@ namespace tiltrix::calibration {
 
 // A module in use by another program is asked for again at every tick, without waiting.
 void CCalibrationDlg::OnTimer(int timerId) {
-    if (HoldModule(std::chrono::milliseconds(0), false)) {
+    // A module still to be set up gets one try a tick, and no reading besides.
+    if (HoldModule(std::chrono::milliseconds(0), false) && m_bModuleTaken) {
         RefreshAccValues();
     } else {
         ShowAccValues(kNoReadingText, kNoReadingText, kNoReadingText);

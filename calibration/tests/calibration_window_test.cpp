@@ -253,6 +253,29 @@ TEST_F(CalibrationWindowTest, MovingToAnotherModuleShowsItAndGivesTheOtherItsRan
     EXPECT_EQ(first.Register(0x14), kFactoryRangeBandwidth);
 }
 
+// Silent when found, the module is set up at the ticks once it answers, without a replug.
+TEST_F(CalibrationWindowTest, AModuleSilentAtTheStartIsSetUpOnceItAnswers) {
+    sim::SimulatedModule module = AddQuietModule();
+    module.SetAnswerMode(sim::AnswerMode::NoAnswer);
+    Start();
+    EXPECT_EQ(dialog->RowCount(kOffsetList), 0);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(AccTexts(), (QStringList{kNoReadingText, kNoReadingText, kNoReadingText}));
+    module.SetAnswerMode(sim::AnswerMode::Prompt);
+    // The first tick's answer is taken for one owed from the silence; the next is whole.
+    for (int tick = 0; tick < 2; ++tick) ASSERT_TRUE(Tick());
+    EXPECT_EQ(module.Register(0x14), 0xC1);
+    EXPECT_EQ(dialog->RowCount(kOffsetList), 3);
+    EXPECT_EQ(module.Register(0x0A), 0x00);
+    ClearTraffic();
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Traffic(), AccReading()) << "set up once only";
+    EXPECT_EQ(AccTexts(), (QStringList{"0", "0", "256"}));
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(module.Register(0x14), kFactoryRangeBandwidth);
+}
+
 // A module that did not answer for its range has nothing to get back, and gets nothing.
 TEST_F(CalibrationWindowTest, ARangeThatWasNeverReadIsNeverWrittenBack) {
     sim::SimulatedModule module = AddQuietModule();
