@@ -52,6 +52,7 @@ private:
     void GiveLeftModuleBack(const std::u16string& serial);
 
     // What the window shows of it.
+    void FitOffsetListRows();
     bool RefreshOffsetList();
     // The reading shown; nothing when the module did not give one.
     std::optional<AccelSample> RefreshAccValues();

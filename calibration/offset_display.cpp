@@ -1,4 +1,8 @@
 // The offset list and the live acceleration.
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
 #include "calibration/calibration_dlg.h"
 #include "calibration/calibration_ids.h"
 #include "calibration/calibration_registers.h"
@@ -19,6 +23,19 @@ void CCalibrationDlg::OnTimer(int timerId) {
         ShowAccValues(kNoReadingText, kNoReadingText, kNoReadingText);
     }
     ui::Dialog::OnTimer(timerId);
+}
+
+// The list's height comes from dialog units and its rows from the font, which need not
+// agree: rows a little too tall would push Z under the edge and bring a scroll bar.
+void CCalibrationDlg::FitOffsetListRows() {
+    auto* list = qobject_cast<QTableWidget*>(Control(kOffsetList));
+    if (list == nullptr) return;
+    const int room =
+        list->height() - 2 * list->frameWidth() - list->horizontalHeader()->sizeHint().height();
+    QHeaderView& rows = *list->verticalHeader();
+    const int rowHeight = std::min(rows.defaultSectionSize(), room / static_cast<int>(kAxisCount));
+    rows.setMinimumSectionSize(std::min(rows.minimumSectionSize(), rowHeight));
+    rows.setDefaultSectionSize(rowHeight);
 }
 
 // Stops at the first read that fails, keeping the rows of the axes read in full.

@@ -2,6 +2,9 @@
 // changes and the end.
 #include <QColor>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "calibration/calibration_texts.h"
@@ -69,6 +72,28 @@ TEST_F(CalibrationWindowTest, ScreenshotAndTextsThatFit) {
     EXPECT_TRUE(ui::SaveScreenshot(
         *dialog, QCoreApplication::applicationDirPath() + "/calibration_main.png"));
     EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
+}
+
+// At any scale (the tests run again with QT_SCALE_FACTOR=2): the three rows in full, and no
+// scroll bar that would take their room.
+TEST_F(CalibrationWindowTest, TheOffsetListShowsItsThreeRowsWithoutAScrollBar) {
+    AddQuietModule();
+    Start();
+    dialog->show();
+    DeliverNotices();
+    auto* list = qobject_cast<QTableWidget*>(dialog->Control(kOffsetList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    const QRect lastRow = list->visualItemRect(list->item(2, kOffsetColumn));
+    EXPECT_LE(lastRow.bottom(), list->viewport()->height() - 1)
+        << "row Z ends at " << lastRow.bottom() << " of " << list->viewport()->height();
+    int columns = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        columns += list->columnWidth(column);
+    }
+    EXPECT_LE(columns, list->viewport()->width());
 }
 
 TEST_F(CalibrationWindowTest, APointrixIsTakenAndNamed) {
