@@ -26,6 +26,7 @@ bool CCalibrationDlg::OnInitDialog() {
     InsertColumn(kOffsetList, kAxisColumn, kAxisColumnTitle, kAxisColumnWidth);
     InsertColumn(kOffsetList, kOffsetColumn, kOffsetColumnTitle, kOffsetColumnWidth);
     InsertColumn(kOffsetList, kOutputColumn, kOutputColumnTitle, kOutputColumnWidth);
+    FitOffsetListRows();
     // Before the first scan, so that no module that comes meanwhile goes unnoticed.
     ReceiveDeviceChanges();
 

@@ -44,11 +44,15 @@ private:
     // The module's session, then the module set up for calibration; `wait` long for a module
     // another program drives, which a box names when `tellInUse`. True while held.
     bool HoldModule(std::chrono::milliseconds wait, bool tellInUse);
-    void TakeModule();
+    // True when the module answered all of it.
+    bool TakeModule();
     bool SaveRangeBandwidth();
     void GiveModuleBack();
+    // The module held until a notice, when the tool now takes another.
+    void GiveLeftModuleBack(const std::u16string& serial);
 
     // What the window shows of it.
+    void FitOffsetListRows();
     bool RefreshOffsetList();
     // The reading shown; nothing when the module did not give one.
     std::optional<AccelSample> RefreshAccValues();
@@ -56,8 +60,10 @@ private:
     void SetDeviceOk(int deviceOk);
 
     // The auto adjustment and the gains.
-    enum class AxisEnd { OnTarget, OffTarget, NotSettled, Silent };
-    void RunAdjustment();
+    // RecheckNotSettled: an earlier pass stored its offset, a later one did not settle.
+    enum class AxisEnd { OnTarget, OffTarget, NotSettled, RecheckNotSettled, Silent };
+    // What went wrong, for one message; empty when nothing did.
+    QString RunAdjustment();
     AxisEnd ZeroAxis(std::size_t axis);
     bool WriteControl(std::uint8_t value);
     // After an exchange that failed: one more try at 0x0A = 0x00, whatever came before.
@@ -69,6 +75,8 @@ private:
     // Held from when the module is taken until it goes or the window closes: the tool talks
     // to the module at every tick.
     ModuleSession m_Session;
+    // Whether the held module was set up and its offsets shown; until then each tick tries.
+    bool m_bModuleTaken = false;
     int m_bDeviceOk = 0;
     // Register 0x14 as the module had it before the tool set it: what closing puts back.
     std::uint8_t m_SavedRangeBandwidth = 0;

@@ -64,7 +64,7 @@ ui::DialogSpec MainDialogSpec() {
          41,
          ui::kTabStop | ui::kBorder | ui::kGridLines | ui::kFullRowSelect},
         Label(ui::kStaticId, "Accleration Register:", 11, 105, 74, 11),
-        Label(kAccValueLabel, "Acc Value", 29, 118, 32, 8),
+        Label(kAccValueLabel, kAccValueLabelText, 29, 118, 32, 8),
         Label(kAxisXLabel, "X", 17, 131, 8, 8),
         Label(kAxisYLabel, "Y", 17, 141, 8, 8),
         Label(kAxisZLabel, "Z", 17, 151, 8, 8),

@@ -29,6 +29,11 @@ inline constexpr char kAccFormat[] = "%d";
 // Shown for an axis when the module did not answer the tick's reads: no number is a reading.
 inline const QString kNoReadingText = QStringLiteral("- - -");
 
+// The acceleration column's heading, which says during "Zero" which axis is adjusted.
+inline const QString kAccValueLabelText = QStringLiteral("Acc Value");
+// %1 the axis letter.
+inline const QString kZeroingAxisFormat = QStringLiteral("Zeroing %1");
+
 inline const QString kWarningText = QStringLiteral("You will start 'Auto Adjustment'.");
 inline const QString kWarningCaption = QStringLiteral("WARNING");
 
@@ -41,8 +46,13 @@ inline const QString kModuleSilentText = QStringLiteral(
     "from the device were stored in its EEPROM.");
 // %1 the axis letters, %2 the number of measurements.
 inline const QString kNotSettledText = QStringLiteral(
-    "Axis %1 did not settle within %2 measurements; its offset was not stored in the EEPROM. "
-    "Lay the module flat and still, Z axis up, and press \"Zero\" again.");
+    "Axis %1 did not settle within %2 measurements; it keeps its offset, which was not stored "
+    "in the EEPROM. Lay the module flat and still, Z axis up, and press \"Zero\" again.");
+// %1 the axis letters, %2 the number of measurements.
+inline const QString kRecheckNotSettledText = QStringLiteral(
+    "Axis %1 was adjusted and stored in the EEPROM, but did not settle within %2 measurements "
+    "when checked again; it keeps the offset stored. Lay the module flat and still, Z axis up, "
+    "and press \"Zero\" again.");
 // %1 the axis letters.
 inline const QString kOffTargetText = QStringLiteral(
     "Axis %1 still reads more than 4 counts off its target after the adjustment; its offset "

@@ -17,9 +17,13 @@ constexpr std::chrono::milliseconds kAfterOffsetList{100};
 }  // namespace
 
 void CCalibrationDlg::OnDeviceChange() {
+    const std::u16string heldSerial = m_Session.IsHeld() ? m_Module.m_strSerial : u"";
     DeleteAllRows(kOffsetList);
     ShowNoModule();
     FindAndShowModule();
+    if (!heldSerial.empty() && (!m_Module.m_bFound || m_Module.m_strSerial != heldSerial)) {
+        GiveLeftModuleBack(heldSerial);
+    }
     FlushAnswers(m_Module);
     if (!m_Module.m_bFound) return;
     if (HoldModule(kModuleSessionWait, true)) Sleep(kAfterOffsetList);
@@ -31,6 +35,7 @@ void CCalibrationDlg::ShowNoModule() {
     // Closes its handles and forgets family, serial and found state alike; the session goes
     // with the handles.
     m_Session = ModuleSession();
+    m_bModuleTaken = false;
     m_Module = ModuleDevice{};
     SetText(kFamilyText, kNoDeviceText);
     SetText(kSerialText, kNoSerialText);
@@ -49,29 +54,30 @@ void CCalibrationDlg::FindAndShowModule() {
 // A module in use is found and shown, but not set up nor read until its session is got:
 // at a tick (without waiting), or at "Zero" or "Manual Gain".
 bool CCalibrationDlg::HoldModule(std::chrono::milliseconds wait, bool tellInUse) {
-    if (m_Session.IsHeld()) return true;
-    auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock, wait);
-    if (claim.status == hid::SessionStatus::Held) {
+    if (!m_Session.IsHeld()) {
+        auto claim = ClaimModuleSession(m_Module, kProgramName, services().clock, wait);
+        if (claim.status == hid::SessionStatus::Busy && tellInUse) {
+            MessageBox(QString::fromStdString(ModuleInUseText(m_Module.m_strSerial, claim.holder)),
+                       kCaption, ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+        }
+        if (claim.status != hid::SessionStatus::Held) return false;
         m_Session = std::move(claim.session);
-        TakeModule();
-        return true;
+        m_bModuleTaken = false;
     }
-    if (claim.status == hid::SessionStatus::Busy && tellInUse) {
-        MessageBox(QString::fromStdString(ModuleInUseText(m_Module.m_strSerial, claim.holder)),
-                   kCaption, ui::MessageButtons::Ok, ui::MessageIcon::Warning);
-    }
-    return false;
+    // A module silent when found is set up once it answers, without a replug.
+    if (!m_bModuleTaken) m_bModuleTaken = TakeModule();
+    return true;
 }
 
 // Range +/-2 g and 50 Hz while the tool holds the module; the offsets on show.
-void CCalibrationDlg::TakeModule() {
-    if (!SaveRangeBandwidth()) return;
+bool CCalibrationDlg::TakeModule() {
+    if (!SaveRangeBandwidth()) return false;
     if (!WriteRegister(m_Module, kCalibrationExchange, kRangeBandwidthRegister,
                        kCalibrationRangeBandwidth)) {
-        return;
+        return false;
     }
     Sleep(kAfterRangeBandwidth);
-    RefreshOffsetList();
+    return RefreshOffsetList();
 }
 
 // Only a module newly found is asked: the one already held has the tool's setting by now.
@@ -98,6 +104,22 @@ void CCalibrationDlg::GiveModuleBack() {
         EndSpecialMode(m_Module, kCalibrationExchange);
     }
     m_Session.Release();
+}
+
+// The tool moves to the first module attached, which after a plug may be another than the
+// one it held: that one, when still attached, must not keep the tool's range and bandwidth.
+void CCalibrationDlg::GiveLeftModuleBack(const std::u16string& serial) {
+    ModuleDevice left;
+    if (!OpenModuleBySerial(services().hidHost, serial, left)) return;
+    auto claim =
+        ClaimModuleSession(left, kProgramName, services().clock, std::chrono::milliseconds(0));
+    if (claim.status != hid::SessionStatus::Held) return;
+    const bool rangeIsItsOwn = m_bRangeBandwidthSaved && m_strSavedSerial == serial;
+    if (!rangeIsItsOwn ||
+        WriteRegister(left, kCalibrationExchange, kRangeBandwidthRegister, m_SavedRangeBandwidth)) {
+        EndSpecialMode(left, kCalibrationExchange);
+    }
+    claim.session.Release();
 }
 
 void CCalibrationDlg::SetDeviceOk(int deviceOk) {

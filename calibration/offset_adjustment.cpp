@@ -123,9 +123,11 @@ AxisOutcome AdjustAxis(ModuleDevice& module, Clock& clock, const AxisRow& axis) 
     exchange.Flush();
 
     bool finished = false;
+    std::optional<int> offsetBefore;
     for (int measurement = 0; measurement < kMaxMeasurements && !finished; ++measurement) {
         const auto measured = Measure(exchange, axis);
         if (!measured) return AxisOutcome::ModuleSilent;
+        if (!offsetBefore) offsetBefore = measured->offset;
         if (OnTarget(measured->reading, axis.target)) break;
         const OffsetCorrection correction = CorrectionFor(measured->reading - axis.target);
         if (!WriteOffset(exchange, axis, measured->offset + correction.offsetDelta, gain)) {
@@ -133,7 +135,10 @@ AxisOutcome AdjustAxis(ModuleDevice& module, Clock& clock, const AxisRow& axis) 
         }
         // From far above the target one correction suffices: a step is worth 8 counts.
         finished = correction.step >= 1;
-        if (!finished && measurement + 1 == kMaxMeasurements) return AxisOutcome::NotSettled;
+        if (!finished && measurement + 1 == kMaxMeasurements) {
+            return WriteOffset(exchange, axis, *offsetBefore, gain) ? AxisOutcome::NotSettled
+                                                                    : AxisOutcome::ModuleSilent;
+        }
     }
     return CopyToEeprom(exchange, axis) ? AxisOutcome::Finished : AxisOutcome::ModuleSilent;
 }

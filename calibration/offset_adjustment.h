@@ -8,7 +8,8 @@ namespace tiltrix::calibration {
 
 enum class AxisOutcome {
     Finished,     // inside its window, or corrected once from far above it; copied to EEPROM
-    NotSettled,   // still outside its window after kMaxMeasurements; the EEPROM kept its cells
+    NotSettled,   // still outside its window after kMaxMeasurements; the working registers
+                  // got their offset back and the EEPROM kept its cells
     ModuleSilent  // an exchange failed; nothing further was sent
 };
 
@@ -30,7 +31,9 @@ bool OnTarget(int reading, int target);
 // Brings one axis's reading to its target through its offset registers, then copies the
 // two registers into their EEPROM cells. Expects the EEPROM write-enabled by the caller
 // (it enables it again itself). Uses Calibration's exchange on slot 1 and stops at the
-// first exchange that fails.
+// first exchange that fails. An axis that does not settle gets back the offset it had
+// when the call began, so that no half-way correction is left for a later copy of the
+// register (a gain stored in the EEPROM takes the offset's low bits along).
 AxisOutcome AdjustAxis(ModuleDevice& module, Clock& clock, const AxisRow& axis);
 
 }  // namespace tiltrix::calibration

@@ -1,4 +1,8 @@
 // The offset list and the live acceleration.
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
 #include "calibration/calibration_dlg.h"
 #include "calibration/calibration_ids.h"
 #include "calibration/calibration_registers.h"
@@ -12,7 +16,8 @@ namespace tiltrix::calibration {
 
 // A module in use by another program is asked for again at every tick, without waiting.
 void CCalibrationDlg::OnTimer(int timerId) {
-    if (HoldModule(std::chrono::milliseconds(0), false)) {
+    // A module still to be set up gets one try a tick, and no reading besides.
+    if (HoldModule(std::chrono::milliseconds(0), false) && m_bModuleTaken) {
         RefreshAccValues();
     } else {
         ShowAccValues(kNoReadingText, kNoReadingText, kNoReadingText);
@@ -20,10 +25,26 @@ void CCalibrationDlg::OnTimer(int timerId) {
     ui::Dialog::OnTimer(timerId);
 }
 
+// The list's height comes from dialog units and its rows from the font, which need not
+// agree: rows a little too tall would push Z under the edge and bring a scroll bar.
+void CCalibrationDlg::FitOffsetListRows() {
+    auto* list = qobject_cast<QTableWidget*>(Control(kOffsetList));
+    if (list == nullptr) return;
+    const int room =
+        list->height() - 2 * list->frameWidth() - list->horizontalHeader()->sizeHint().height();
+    QHeaderView& rows = *list->verticalHeader();
+    const int rowHeight = std::min(rows.defaultSectionSize(), room / static_cast<int>(kAxisCount));
+    rows.setMinimumSectionSize(std::min(rows.minimumSectionSize(), rowHeight));
+    rows.setDefaultSectionSize(rowHeight);
+}
+
 // Stops at the first read that fails, keeping the rows of the axes read in full.
 bool CCalibrationDlg::RefreshOffsetList() {
     DeleteAllRows(kOffsetList);
-    if (!WriteControl(kControlEepromWriteEnable)) return false;
+    if (!WriteControl(kControlEepromWriteEnable)) {
+        CloseEepromAfterLoss();
+        return false;
+    }
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
         const AxisRow& row = kAxisTable[axis];
         const auto low = TryReadRegister(m_Module, kCalibrationExchange, row.gainOffsetRegister);

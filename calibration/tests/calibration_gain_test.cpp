@@ -63,6 +63,16 @@ protected:
     QStringList shown_;
 };
 
+TEST_F(CalibrationGainTest, TheGainDialogHasADialogsFrame) {
+    const CGainDlg& gains = dialog->gainDialog();
+    EXPECT_EQ(gains.windowType(), Qt::Dialog);
+    const Qt::WindowFlags flags = gains.windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "no frame's default boxes";
+}
+
 TEST_F(CalibrationGainTest, SetGainImageWritesOnlyTheChangedGainKeepingTheOffsetBits) {
     ManualGain([](CGainDlg& gains) {
         gains.SetText(kGainYEdit, "24");

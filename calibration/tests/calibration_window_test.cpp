@@ -2,6 +2,9 @@
 // changes and the end.
 #include <QColor>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "calibration/calibration_texts.h"
@@ -69,6 +72,28 @@ TEST_F(CalibrationWindowTest, ScreenshotAndTextsThatFit) {
     EXPECT_TRUE(ui::SaveScreenshot(
         *dialog, QCoreApplication::applicationDirPath() + "/calibration_main.png"));
     EXPECT_EQ(ui::ClippedTexts(*dialog), QStringList());
+}
+
+// At any scale (the tests run again with QT_SCALE_FACTOR=2): the three rows in full, and no
+// scroll bar that would take their room.
+TEST_F(CalibrationWindowTest, TheOffsetListShowsItsThreeRowsWithoutAScrollBar) {
+    AddQuietModule();
+    Start();
+    dialog->show();
+    DeliverNotices();
+    auto* list = qobject_cast<QTableWidget*>(dialog->Control(kOffsetList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    const QRect lastRow = list->visualItemRect(list->item(2, kOffsetColumn));
+    EXPECT_LE(lastRow.bottom(), list->viewport()->height() - 1)
+        << "row Z ends at " << lastRow.bottom() << " of " << list->viewport()->height();
+    int columns = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        columns += list->columnWidth(column);
+    }
+    EXPECT_LE(columns, list->viewport()->width());
 }
 
 TEST_F(CalibrationWindowTest, APointrixIsTakenAndNamed) {
@@ -225,6 +250,55 @@ TEST_F(CalibrationWindowTest, AnotherModuleInItsPlaceIsAskedAfresh) {
     dialog->show();
     dialog->close();
     EXPECT_EQ(second.Register(0x14), 0xEB);
+}
+
+// The first module pulled, the window moves to the second and says so; the first back, the
+// window moves to it again and the second, still attached, gets its own range back.
+TEST_F(CalibrationWindowTest, MovingToAnotherModuleShowsItAndGivesTheOtherItsRangeBack) {
+    sim::SimulatedModule first = AddQuietModule(u"TX000001");
+    sim::SimulatedModule second = AddQuietModule(u"TX000002");
+    second.SetRegister(0x14, 0xEB);
+    Start();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000001");
+    first.Unplug();
+    DeliverNotices();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000002");
+    EXPECT_EQ(dialog->Text(kFamilyText), "Tiltrix");
+    EXPECT_EQ(dialog->TextColor(kFamilyText), kDeviceOkColour);
+    EXPECT_EQ(dialog->RowCount(kOffsetList), 3);
+    EXPECT_EQ(second.Register(0x14), 0xC1);
+
+    first.Plug();
+    DeliverNotices();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000001");
+    EXPECT_EQ(first.Register(0x14), 0xC1);
+    EXPECT_EQ(second.Register(0x14), 0xEB) << "the module left keeps nothing of the tool's";
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(first.Register(0x14), kFactoryRangeBandwidth);
+}
+
+// Silent when found, the module is set up at the ticks once it answers, without a replug.
+TEST_F(CalibrationWindowTest, AModuleSilentAtTheStartIsSetUpOnceItAnswers) {
+    sim::SimulatedModule module = AddQuietModule();
+    module.SetAnswerMode(sim::AnswerMode::NoAnswer);
+    Start();
+    EXPECT_EQ(dialog->RowCount(kOffsetList), 0);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(AccTexts(), (QStringList{kNoReadingText, kNoReadingText, kNoReadingText}));
+    module.SetAnswerMode(sim::AnswerMode::Prompt);
+    // The first tick's answer is taken for one owed from the silence; the next is whole.
+    for (int tick = 0; tick < 2; ++tick) ASSERT_TRUE(Tick());
+    EXPECT_EQ(module.Register(0x14), 0xC1);
+    EXPECT_EQ(dialog->RowCount(kOffsetList), 3);
+    EXPECT_EQ(module.Register(0x0A), 0x00);
+    ClearTraffic();
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Traffic(), AccReading()) << "set up once only";
+    EXPECT_EQ(AccTexts(), (QStringList{"0", "0", "256"}));
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(module.Register(0x14), kFactoryRangeBandwidth);
 }
 
 // A module that did not answer for its range has nothing to get back, and gets nothing.

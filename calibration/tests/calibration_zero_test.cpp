@@ -1,11 +1,31 @@
 // "Zero" through the window: the warning, the three axes, what the module keeps, and every
 // way it can go wrong.
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+
 #include "calibration/calibration_texts.h"
 #include "calibration/offset_adjustment.h"
 #include "calibration/tests/calibration_fixture.h"
+#include "calibration/tests/fault_before_report.h"
+#include "platform/ui/testing/clipped_texts.h"
 
 namespace tiltrix::calibration {
 namespace {
+
+// Counts the paint events any widget gets.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class CalibrationZeroTest : public CalibrationTest {
 protected:
@@ -106,6 +126,44 @@ TEST_F(CalibrationZeroTest, AnAxisStillOffTargetAfterItsPassesIsNamed) {
     EXPECT_EQ(module_.Register(0x0A), 0x00);
 }
 
+// No event is handled while "Zero" runs, so the window must paint itself: at once after the
+// warning, and with the axis being adjusted named; the busy cursor lasts as long.
+TEST_F(CalibrationZeroTest, TheWindowIsRepaintedBusyAndNamesTheAxisWhileZeroRuns) {
+    module_.SetGravity({0, 0, 1});
+    module_.SetBias({-0.09, 0.13, 0.07});
+    FaultBeforeReportHost watchedHost{host};
+    ui::DialogServices watched{watchedHost, clock, prompts, timers};
+    dialog = std::make_unique<CCalibrationDlg>(watched);
+    dialog->OnInitDialog();
+    dialog->show();
+    DeliverNotices();  // the window is on screen
+    PaintCounter paints;
+    int paintsAtFirstReport = -1;
+    QStringList headings;
+    bool busyThroughout = true;
+    QStringList clipped;
+    watchedHost.Arm([&](int report) {
+        clipped.append(ui::ClippedTexts(*dialog));
+        if (report == 0) paintsAtFirstReport = paints.count;
+        const QString heading = dialog->Text(kAccValueLabel);
+        if (headings.isEmpty() || headings.back() != heading) headings.append(heading);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyThroughout = busyThroughout && cursor && cursor->shape() == Qt::WaitCursor;
+    });
+    dialog->TriggerCommand(kZeroButton);
+    watchedHost.Arm({});
+
+    EXPECT_GT(paintsAtFirstReport, 0) << "painted between the warning and the first exchange";
+    EXPECT_EQ(headings, (QStringList{kAccValueLabelText, kZeroingAxisFormat.arg('X'),
+                                     kZeroingAxisFormat.arg('Y'), kZeroingAxisFormat.arg('Z')}));
+    EXPECT_TRUE(busyThroughout);
+    clipped.removeDuplicates();
+    EXPECT_EQ(clipped, QStringList()) << "the axis named fits its place";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialog->Text(kAccValueLabel), kAccValueLabelText);
+    dialog.reset();  // before the services it was given
+}
+
 TEST_F(CalibrationZeroTest, CancelTouchesNothingAndTheDisplayResumes) {
     StartWithBiasedModule();
     const auto registers = CalibrationRegisters(module_);
@@ -139,6 +197,28 @@ TEST_F(CalibrationZeroTest, AnAxisThatDoesNotSettleIsNamedAndKeepsItsCells) {
     EXPECT_EQ(after[3], cells[3]);
     EXPECT_TRUE(OnTarget(module_.Counts().z, 256)) << "Z is adjusted all the same";
     EXPECT_EQ(module_.Register(0x0A), 0x00);
+}
+
+// X's first pass corrects it once from 23 above and stores it; then its registers stop
+// taking writes, so the re-check never settles. The message must not deny what was stored.
+TEST_F(CalibrationZeroTest, ARecheckThatDoesNotSettleSaysTheFirstPassWasStored) {
+    StartWithBiasedModule();
+    module_.SetBias({0.09, 0, 0});
+    const auto cellsBefore = CalibrationCells(module_);
+    bool copied = false;
+    clock.SetSleepObserver([&] {
+        if (!copied && module_.EepromCell(0x3A) != cellsBefore[1]) {
+            copied = true;
+            module_.SetRegisterStuck(0x16, true);
+            module_.SetRegisterStuck(0x1A, true);
+        }
+    });
+    dialog->TriggerCommand(kZeroButton);
+    clock.SetSleepObserver({});
+    ExpectOneMessage(kRecheckNotSettledText.arg("X").arg(kMaxMeasurements));
+    const auto cells = CalibrationCells(module_);
+    EXPECT_NE(cells[1], cellsBefore[1]) << "the first pass stored X";
+    EXPECT_EQ(cells, CalibrationRegisters(module_)) << "X keeps what was stored";
 }
 
 // The module fails at each wait of "Zero" in turn: within an answer time limit the window

@@ -176,6 +176,18 @@ TEST_F(AdjustAxisTest, AnAxisThatNeverSettlesStopsAtTheLimitAndKeepsItsEepromCel
     EXPECT_EQ(module_.EepromCell(0x3A), 0x22);
 }
 
+// Only the offset's high register is stuck: each correction still moves its low bits, which
+// share the register with the gain and go into the EEPROM with it at a later gain change.
+TEST_F(AdjustAxisTest, AnAxisThatNeverSettlesGetsItsOffsetBack) {
+    const std::uint8_t low = module_.Register(0x16);
+    const std::uint8_t high = module_.Register(0x1A);
+    module_.SetRegisterStuck(0x1A, true);
+    SetError(-40, 0, 0);  // the low bits alone reach 24 counts at most
+    EXPECT_EQ(Adjust(kX), AxisOutcome::NotSettled);
+    EXPECT_EQ(module_.Register(0x16), low);
+    EXPECT_EQ(module_.Register(0x1A), high);
+}
+
 TEST_F(AdjustAxisTest, WithoutAModuleNothingIsSentAndTheAdjustmentStops) {
     ModuleDevice empty;
     EXPECT_EQ(AdjustAxis(empty, clock, kZ), AxisOutcome::ModuleSilent);
