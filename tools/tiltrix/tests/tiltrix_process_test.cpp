@@ -138,8 +138,10 @@ TEST_F(TiltrixProcessTest, ShowsDuringAProgramRunNeverBreakIntoIt) {
     const std::string project = ProjectFile();
     std::atomic<bool> programDone = false;
     ToolRun program;
+    // The run waits for a show that has the module (a slow machine's show may hold it
+    // longer than the default wait); what must never happen is a show inside the run.
     std::thread line([&] {
-        program = Tiltrix({"program", project, "--all"});
+        program = Tiltrix({"program", project, "--all", "--wait-busy", "30"});
         programDone = true;
     });
     int shows = 0;
