@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/tiltrix/json_object.h"
+
 namespace tiltrix::cli {
 
 // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
@@ -12,7 +14,5 @@ std::u16string FromUtf8(std::string_view text);
 
 // "0x%.2X"
 std::string RegisterByte(std::uint8_t value);
-// A JSON string literal, quotes included.
-std::string JsonString(std::string_view text);
 
 }  // namespace tiltrix::cli

@@ -1,0 +1,72 @@
+#include "tools/tiltrix/json_object.h"
+
+#include <charconv>
+
+namespace tiltrix::cli {
+
+JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
+    if (!members_.empty()) members_ += ',';
+    members_ += JsonString(key);
+    members_ += ':';
+    members_ += json;
+    return *this;
+}
+
+JsonObject& JsonObject::Add(std::string_view key, std::string_view text) {
+    return AddRaw(key, JsonString(text));
+}
+
+JsonObject& JsonObject::Add(std::string_view key, std::int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return AddRaw(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+JsonObject& JsonObject::Add(std::string_view key, bool value) {
+    return AddRaw(key, value ? "true" : "false");
+}
+
+JsonObject& JsonObject::AddNull(std::string_view key) {
+    return AddRaw(key, "null");
+}
+
+JsonObject& JsonObject::Add(std::string_view key, const JsonObject& object) {
+    return AddRaw(key, object.Text());
+}
+
+JsonObject& JsonObject::Add(std::string_view key, const std::vector<JsonObject>& objects) {
+    std::string array = "[";
+    for (const auto& object : objects) {
+        if (array.size() > 1) array += ',';
+        array += object.Text();
+    }
+    return AddRaw(key, array + "]");
+}
+
+JsonObject JsonEvent(std::string_view event) {
+    JsonObject object;
+    object.Add("schema", kJsonSchema);
+    object.Add("event", event);
+    return object;
+}
+
+std::string JsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace tiltrix::cli
