@@ -110,7 +110,10 @@ void CCalibrationDlg::GiveModuleBack() {
 // one it held: that one, when still attached, must not keep the tool's range and bandwidth.
 void CCalibrationDlg::GiveLeftModuleBack(const std::u16string& serial) {
     ModuleDevice left;
-    if (!OpenModuleBySerial(services().hidHost, serial, left)) return;
+    if (!OpenModuleBySerial(services().hidHost, serial, left,
+                            kCalibrationDiscovery.acceptPointrix)) {
+        return;
+    }
     auto claim =
         ClaimModuleSession(left, kProgramName, services().clock, std::chrono::milliseconds(0));
     if (claim.status != hid::SessionStatus::Held) return;

@@ -13,9 +13,9 @@ std::u16string SerialOfSlot(const ModuleDevice& module) {
     return special ? ReadSerialNumber(*special) : std::u16string();
 }
 
-bool IsTiltrix(hid::HidDevice& probe) {
+bool IsModule(hid::HidDevice& probe, bool acceptPointrix) {
     const auto attributes = probe.Attributes();
-    return attributes && ModuleFamily(*attributes, false) != nullptr;
+    return attributes && ModuleFamily(*attributes, acceptPointrix) != nullptr;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void ListModuleSerials(hid::HidHost& host, SerialList& serials) {
     if (serials.size() < paths.size()) serials.resize(paths.size());
     for (std::size_t position = 0; position < paths.size(); ++position) {
         auto probe = host.Open(paths[position], hid::OpenMode::Query);
-        if (!IsTiltrix(*probe)) continue;
+        if (!IsModule(*probe, false)) continue;
         const std::u16string serial = ReadSerialNumber(*probe);
         const bool known = std::find(serials.begin(), serials.end(), serial) != serials.end();
         if (serial.empty() || known) continue;
@@ -82,13 +82,14 @@ void ListModuleSerials(hid::HidHost& host, SerialList& serials) {
     }
 }
 
-bool OpenModuleBySerial(hid::HidHost& host, const std::u16string& serial, ModuleDevice& module) {
+bool OpenModuleBySerial(hid::HidHost& host, const std::u16string& serial, ModuleDevice& module,
+                        bool acceptPointrix) {
     if (serial.empty()) return false;
     std::size_t nextSlot = 0;
     bool matched = false;
     for (const auto& path : host.EnumerateInterfaces()) {
         auto probe = host.Open(path, hid::OpenMode::Query);
-        if (!IsTiltrix(*probe) || ReadSerialNumber(*probe) != serial) continue;
+        if (!IsModule(*probe, acceptPointrix) || ReadSerialNumber(*probe) != serial) continue;
         matched = true;
         if (const auto caps = probe->Capabilities()) module.m_Caps = *caps;
         if (nextSlot < module.m_hDevice.size()) {

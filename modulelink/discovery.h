@@ -47,9 +47,10 @@ bool FindModule(hid::HidHost& host, ModuleDevice& module, const DiscoveryForm& f
 // enumeration, making the list as long as the enumeration. Slots already filled are kept.
 void ListModuleSerials(hid::HidHost& host, SerialList& serials);
 
-// Opens the Tiltrix interfaces whose serial equals `serial` into the slots from 0 on,
-// taking their capabilities. Returns whether any interface matched; when none did, the
-// module is left as it was.
-bool OpenModuleBySerial(hid::HidHost& host, const std::u16string& serial, ModuleDevice& module);
+// Opens the Tiltrix interfaces (and Pointrix ones when accepted) whose serial equals
+// `serial` into the slots from 0 on, taking their capabilities. Returns whether any
+// interface matched; when none did, the module is left as it was.
+bool OpenModuleBySerial(hid::HidHost& host, const std::u16string& serial, ModuleDevice& module,
+                        bool acceptPointrix = false);
 
 }  // namespace tiltrix

@@ -278,6 +278,25 @@ TEST_F(CalibrationWindowTest, MovingToAnotherModuleShowsItAndGivesTheOtherItsRan
     EXPECT_EQ(first.Register(0x14), kFactoryRangeBandwidth);
 }
 
+// A Pointrix is held like a Tiltrix, so it must be given back like one.
+TEST_F(CalibrationWindowTest, APointrixLeftForAnotherModuleGetsItsRangeBack) {
+    sim::SimulatedModule first = AddQuietModule(u"TX000001");
+    Start();
+    first.Unplug();
+    DeliverNotices();
+    sim::SimulatedModule pointrix =
+        host.AddModule({.productId = kPointrixProductId, .serial = u"PX000001"});
+    pointrix.SetRegister(0x14, 0xEB);
+    DeliverNotices();
+    ASSERT_EQ(dialog->Text(kFamilyText), "Pointrix");
+    EXPECT_EQ(pointrix.Register(0x14), 0xC1);
+
+    first.Plug();
+    DeliverNotices();
+    EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000001");
+    EXPECT_EQ(pointrix.Register(0x14), 0xEB) << "the Pointrix left keeps nothing of the tool's";
+}
+
 // Silent when found, the module is set up at the ticks once it answers, without a replug.
 TEST_F(CalibrationWindowTest, AModuleSilentAtTheStartIsSetUpOnceItAnswers) {
     sim::SimulatedModule module = AddQuietModule();

@@ -62,6 +62,9 @@ TEST_F(DiscoveryTest, PointrixIsTakenByFirstModuleToolsOnly) {
     ModuleDevice chosen;
     EXPECT_FALSE(OpenModuleBySerial(host, u"PX1", chosen));
     EXPECT_FALSE(chosen.Joystick());
+    // A first-module tool that held it reopens it by its serial.
+    EXPECT_TRUE(OpenModuleBySerial(host, u"PX1", chosen, true));
+    EXPECT_TRUE(IsSpecialMode(chosen.SpecialMode()));
 }
 
 class TwoModules : public DiscoveryTest, public ::testing::WithParamInterface<DiscoveryForm> {};
