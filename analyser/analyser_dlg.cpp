@@ -197,12 +197,14 @@ void CAnalyserDlg::EndSampling() {
 
 void CAnalyserDlg::OnExit() {
     EndSampling();
+    SayUnwrittenLogLines();
     OnOK();
 }
 
 // The close box and Escape come here: the thread ends before the log file is closed.
 void CAnalyserDlg::OnCancel() {
     EndSampling();
+    SayUnwrittenLogLines();
     ui::Dialog::OnCancel();
 }
 

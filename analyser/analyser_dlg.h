@@ -22,6 +22,9 @@ class ChartView;
 // written one by one to a log file.
 class CAnalyserDlg : public ui::Dialog, private sampling::SamplingObserver {
 public:
+    // Exit gives a disk that stalls this long to take the last lines of the log.
+    static constexpr Clock::Duration kLogFinishLimit = std::chrono::seconds(3);
+
     // `tickWaiter` paces the sampling thread: the monotonic clock's in the program, the
     // test clock's in tests.
     CAnalyserDlg(ui::DialogServices& services, sampling::TickWaiter& tickWaiter,
@@ -63,6 +66,9 @@ private:
     void OnPointAdded() override;
     void OnDeliveryChanged(bool delivering) override;
     void OnLogWriteFailed(const std::filesystem::path& path, const std::string& reason) override;
+    void OnClosedLogWriteFailed(const std::filesystem::path& path,
+                                const std::string& reason) override;
+    void SayUnwrittenLogLines();
 
     void FillDeviceList();
     void ReopenChosenModule();

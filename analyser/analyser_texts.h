@@ -26,5 +26,12 @@ inline const QString kRecordingStoppedText =
 inline const QString kLogWriteFailedText = QStringLiteral(
     "Writing to the log file %1 failed: %2.\nRecording has stopped; the lines written before "
     "are kept.");
+// A file already closed, still taking its last lines.
+inline const QString kClosedLogWriteFailedText = QStringLiteral(
+    "Writing the last lines to the log file %1 failed: %2.\nThe lines written "
+    "before are kept.");
+// At Exit, %1 the file and %2 how many lines the disk has not taken.
+inline const QString kLogLinesUnwrittenText =
+    QStringLiteral("The log file %1 does not take its last %2 lines: they are lost.");
 
 }  // namespace tiltrix::analyser

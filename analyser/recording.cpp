@@ -104,4 +104,26 @@ void CAnalyserDlg::OnLogWriteFailed(const std::filesystem::path& path, const std
         Qt::QueuedConnection);
 }
 
+void CAnalyserDlg::OnClosedLogWriteFailed(const std::filesystem::path& path,
+                                          const std::string& reason) {
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path.string()));
+    const QString why = QString::fromStdString(reason);
+    QMetaObject::invokeMethod(
+        this,
+        [this, file, why] {
+            MessageBox(kClosedLogWriteFailedText.arg(file, why), kFailureCaption,
+                       ui::MessageButtons::Ok, ui::MessageIcon::Error);
+        },
+        Qt::QueuedConnection);
+}
+
+// Lines that a stalled disk never takes are lost when the program ends: said, not hidden.
+void CAnalyserDlg::SayUnwrittenLogLines() {
+    for (const auto& pending : m_Sampler.AwaitClosedLogFiles(kLogFinishLimit)) {
+        const QString file = QFile::decodeName(QByteArray::fromStdString(pending.path.string()));
+        MessageBox(kLogLinesUnwrittenText.arg(file).arg(pending.lines), kFailureCaption,
+                   ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    }
+}
+
 }  // namespace tiltrix::analyser

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sampling/log_file.h"
@@ -17,21 +16,30 @@ namespace tiltrix::sampling {
 
 // The log file, written line by line in the order the lines were queued: where they are
 // queued, or on a thread of its own so that a disk that stalls (a full network share, a
-// pipe nobody reads) holds up no one who queues. Create and Close come from one thread;
-// Queue from one thread at a time; Flush and IsOpen from any.
+// server that does not answer) holds up no one who queues, closes or creates. Create and
+// Close come from one thread; Queue from one thread at a time; the rest from any.
 class LogWriter {
 public:
     // Writes one line into the file. The program writes it straight away; tests put in a
     // disk that stalls.
     using LineWrite = std::function<FileError(LogFile& file, std::span<const std::uint8_t> line)>;
     // Told on the writer's thread when a line cannot be written. The file is closed by then,
-    // and the lines queued after the failed one are dropped.
-    using FailureHandler =
-        std::function<void(const std::filesystem::path& path, const std::string& reason)>;
+    // and the lines queued after the failed one are dropped. `afterClose`: the file had
+    // already been closed and was still taking the lines queued before.
+    using FailureHandler = std::function<void(const std::filesystem::path& path,
+                                              const std::string& reason, bool afterClose)>;
+
+    // A closed file whose last lines the disk has not taken yet.
+    struct PendingFile {
+        std::filesystem::path path;
+        std::size_t lines = 0;
+    };
 
     explicit LogWriter(FailureHandler onFailure);
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
+    // Waits for no disk: a file still taking its last lines goes on doing so, and a failure
+    // after this is no longer told.
     ~LogWriter();
 
     // Both take effect with the next Create.
@@ -42,30 +50,29 @@ public:
     // Waits for the disk only when the lines are written where they are queued. A line
     // queued while no file is open is dropped.
     void Queue(std::vector<std::uint8_t> line);
-    // Returns when every line queued so far is written or, after a failure, given up.
+    // Returns when every line queued so far, in the open file and in those closed, is
+    // written or, after a failure, given up.
     void Flush();
-    // Writes the lines still queued, then closes the file: no line is lost.
+    // Takes no more lines. The lines queued so far are still written, then the file is
+    // closed: on the writer's thread without waiting for it, else at once.
     void Close();
     bool IsOpen() const;
+    // The closed files that still have lines to write.
+    std::vector<PendingFile> PendingClosedFiles() const;
 
 private:
-    void ThreadMain();
-    // Closes the file, drops the queue and tells why.
-    void Fail(const std::string& reason);
+    struct Channel;
+    struct Reporter;
+    static void ThreadMain(const std::shared_ptr<Channel>& channel);
+    static void Fail(Channel& channel, const std::string& reason);
 
-    FailureHandler onFailure_;
+    std::shared_ptr<Reporter> reporter_;
     LineWrite write_;
     bool ownThread_ = false;
-    // Only the writer's thread touches the file while that thread runs.
-    LogFile file_;
-    std::thread thread_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<std::uint8_t>> queue_;
-    bool open_ = false;
-    bool writing_ = false;  // a line taken from the queue is not yet written or given up
-    bool closing_ = false;
+    std::shared_ptr<Channel> open_;
+    std::vector<std::shared_ptr<Channel>> closed_;
 };
 
 }  // namespace tiltrix::sampling

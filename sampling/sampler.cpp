@@ -1,5 +1,7 @@
 #include "sampling/sampler.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace tiltrix::sampling {
@@ -148,8 +150,13 @@ void Sampler::SampleTick(const TickTiming& timing) {
 }
 
 // A file that failed is closed: nothing claims it is created or written any more.
-void Sampler::StopWritingAfterFailure(const std::filesystem::path& path,
-                                      const std::string& reason) {
+void Sampler::StopWritingAfterFailure(const std::filesystem::path& path, const std::string& reason,
+                                      bool afterClose) {
+    // A closed file's failure leaves the recording of the next file alone.
+    if (afterClose) {
+        if (observer_) observer_->OnClosedLogWriteFailed(path, reason);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         m_Flags.m_bFileCreated = false;
@@ -226,6 +233,17 @@ void Sampler::CloseLogFile() {
         m_Flags.m_bRecordStarted = false;
     }
     m_LogFile.Close();
+}
+
+std::vector<LogWriter::PendingFile> Sampler::AwaitClosedLogFiles(Clock::Duration limit) {
+    constexpr Clock::Duration kLook = std::chrono::milliseconds(20);
+    const Clock::Duration deadline = clock_.Now() + limit;
+    auto pending = m_LogFile.PendingClosedFiles();
+    while (!pending.empty() && clock_.Now() < deadline) {
+        clock_.Sleep(std::min(kLook, deadline - clock_.Now()));
+        pending = m_LogFile.PendingClosedFiles();
+    }
+    return pending;
 }
 
 bool Sampler::LogFileOpen() const {

@@ -62,6 +62,10 @@ public:
     // before it and is closed. Told on the thread that wrote the line.
     virtual void OnLogWriteFailed(const std::filesystem::path& /*path*/,
                                   const std::string& /*reason*/) {}
+    // A file already closed could not take its last lines; what it has before them stays.
+    // Told on the thread that wrote the line.
+    virtual void OnClosedLogWriteFailed(const std::filesystem::path& /*path*/,
+                                        const std::string& /*reason*/) {}
 };
 
 // Samples one module on an absolute schedule: one joystick report a tick, grouped into the
@@ -112,8 +116,12 @@ public:
     // The file open before is closed first; when the new one cannot be created, no file
     // is open and writing is no longer started.
     FileError CreateLogFile(const std::filesystem::path& path);
-    // Writing stops; the lines queued so far are written before the file is closed.
+    // Writing stops; the lines queued so far are written before the file is closed (on the
+    // writer's thread, when it has one, without waiting for the disk).
     void CloseLogFile();
+    // Gives the closed files up to `limit` to take their last lines; returns those that
+    // still have lines to write after it.
+    std::vector<LogWriter::PendingFile> AwaitClosedLogFiles(Clock::Duration limit);
     bool LogFileOpen() const;
     // Returns when the lines queued so far are in the file (or given up after a failure).
     void FlushLogFile();
@@ -130,7 +138,8 @@ public:
 private:
     void TakeHandedOverModule();
     void TellDelivery(bool delivering);
-    void StopWritingAfterFailure(const std::filesystem::path& path, const std::string& reason);
+    void StopWritingAfterFailure(const std::filesystem::path& path, const std::string& reason,
+                                 bool afterClose);
     void ThreadMain();
 
     Clock& clock_;
@@ -148,9 +157,10 @@ private:
     SamplingCounts counts_;
     bool delivering_ = true;
     // Its own lock: lines are never written under the one above.
-    LogWriter m_LogFile{[this](const std::filesystem::path& path, const std::string& reason) {
-        StopWritingAfterFailure(path, reason);
-    }};
+    LogWriter m_LogFile{
+        [this](const std::filesystem::path& path, const std::string& reason, bool afterClose) {
+            StopWritingAfterFailure(path, reason, afterClose);
+        }};
 
     // The module: read by the sampling thread; swapped and cancelled under moduleMutex_.
     mutable std::mutex moduleMutex_;

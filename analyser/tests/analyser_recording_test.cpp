@@ -16,45 +16,10 @@
 #include "analyser/chart_view.h"
 #include "analyser/tests/analyser_fixture.h"
 #include "platform/files/testing/fifo_release.h"
+#include "sampling/testing/stalling_disk.h"
 
 namespace tiltrix::analyser {
 namespace {
-
-// A disk that takes each line only once the test lets it.
-class StallingDisk {
-public:
-    StallingDisk() = default;
-    StallingDisk(const StallingDisk&) = delete;
-    StallingDisk& operator=(const StallingDisk&) = delete;
-    ~StallingDisk() { Release(); }
-
-    sampling::LogWriter::LineWrite Write() {
-        return [this](sampling::LogFile& file, std::span<const std::uint8_t> line) {
-            {
-                std::unique_lock lock(mutex_);
-                stalled_ = true;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return released_; });
-            }
-            return file.WriteLine(line);
-        };
-    }
-    [[nodiscard]] bool AwaitStall() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return stalled_; });
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stalled_ = false;
-    bool released_ = false;
-};
 
 class RecordingTest : public AnalyserTest {
 protected:
@@ -69,6 +34,8 @@ protected:
     }
     void TearDown() override {
         disk.Release();
+        // The writer's thread is done with the disk before the disk goes.
+        dialog->sampler().FlushLogFile();
         AnalyserTest::TearDown();
         std::filesystem::remove_all(folder);
     }
@@ -98,7 +65,7 @@ protected:
     std::filesystem::path folder;
     sim::SimulatedModule module{host.AddModule({.serial = u"TX000001"})};
     // Stands in for the disk where a test says so.
-    StallingDisk disk;
+    sampling::StallingDisk disk;
 };
 
 TEST_F(RecordingTest, RecordWithoutAChosenModuleAsksForOne) {
@@ -321,6 +288,51 @@ TEST_F(RecordingTest, StallingDiskHoldsUpNeitherPaintingNorStop) {
     EXPECT_TRUE(lines[0].endsWith(";40;0;0")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(";80;0;0")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(";120;0;0")) << lines[2].toStdString();
+}
+
+// A closed file takes its last lines on the writer's thread: Close File and a new file
+// wait for no disk, and each file gets its own lines in order.
+TEST_F(RecordingTest, StallingDiskHoldsUpNeitherCloseFileNorANewFile) {
+    dialog->sampler().SetLogLineWrite(disk.Write());
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    for (int x : {40, 80}) {
+        SetCounts(module, x, 0, 0);
+        ASSERT_TRUE(waiter.RunTicks(1));
+    }
+    ASSERT_TRUE(disk.AwaitStall());
+    dialog->TriggerCommand(kStopButton);
+    dialog->TriggerCommand(kCloseFileCommand);
+    EXPECT_FALSE(dialog->sampler().LogFileOpen());
+    Record(LogPath("next.csv"));
+    SetCounts(module, 120, 0, 0);
+    ASSERT_TRUE(waiter.RunTicks(1));
+    dialog->TriggerCommand(kStopButton);
+
+    disk.Release();
+    dialog->sampler().FlushLogFile();
+    const QStringList first = Lines(LogPath());
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_TRUE(first[0].endsWith(";40;0;0")) << first[0].toStdString();
+    EXPECT_TRUE(first[1].endsWith(";80;0;0")) << first[1].toStdString();
+    const QStringList next = Lines(LogPath("next.csv"));
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_TRUE(next[0].endsWith(";120;0;0")) << next[0].toStdString();
+    EXPECT_TRUE(prompts.messages().empty());
+}
+
+// Exit gives a stalled disk a while, then ends and says which lines it could not write.
+TEST_F(RecordingTest, ExitSaysWhichLinesAStalledDiskDidNotTake) {
+    dialog->sampler().SetLogLineWrite(disk.Write());
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    ASSERT_TRUE(waiter.RunTicks(3));
+    ASSERT_TRUE(disk.AwaitStall());
+    const auto exitStarted = clock.Now();
+    dialog->TriggerCommand(kExitCommand);
+    EXPECT_GE(clock.Now() - exitStarted, CAnalyserDlg::kLogFinishLimit);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, kLogLinesUnwrittenText.arg(LogPath()).arg(3));
 }
 
 // Pulled and put back while recording: the log has a gap and only real readings.

@@ -14,6 +14,7 @@
 
 #include "platform/test_clock.h"
 #include "sampling/log_writer.h"
+#include "sampling/testing/stalling_disk.h"
 
 namespace tiltrix::sampling {
 namespace {
@@ -124,11 +125,12 @@ TEST_F(LogFileTest, LineThatDoesNotFitLeavesTheEarlierLinesWhole) {
     EXPECT_EQ(FileBytes(path).size(), 88u);
 }
 
-// On its own thread the writer keeps the order of the lines, and Close loses none of them.
+// On its own thread the writer keeps the order of the lines, and the file closed takes
+// every line queued before the close.
 TEST_F(LogFileTest, WriterOnItsOwnThreadKeepsTheOrderAndClosesAfterTheLastLine) {
     const auto path = folder / "run.csv";
     std::vector<std::string> failures;
-    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason) {
+    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason, bool) {
         failures.push_back(failed.string() + ": " + reason);
     });
     writer.WriteOnOwnThread(true);
@@ -141,13 +143,14 @@ TEST_F(LogFileTest, WriterOnItsOwnThreadKeepsTheOrderAndClosesAfterTheLastLine) 
     }
     writer.Close();
     EXPECT_FALSE(writer.IsOpen());
+    writer.Flush();
     EXPECT_EQ(FileBytes(path), expected);
     EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(LogFileTest, WriterOnItsOwnThreadStopsAtTheFirstLineThatFails) {
     std::vector<std::string> failures;
-    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason) {
+    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason, bool) {
         failures.push_back(failed.string() + ": " + reason);
     });
     writer.WriteOnOwnThread(true);
@@ -160,6 +163,44 @@ TEST_F(LogFileTest, WriterOnItsOwnThreadStopsAtTheFirstLineThatFails) {
     writer.Queue(FormatLogLine(4, {0, 0, 0}));
     writer.Close();
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// Close waits for no disk: the closed file keeps its place in the pending list until the
+// disk has taken its lines, and a failure then is told as one after the close.
+TEST_F(LogFileTest, ClosedFileTakesItsLastLinesWithoutHoldingUpClose) {
+    const auto path = folder / "run.csv";
+    StallingDisk disk;
+    std::vector<bool> failedAfterClose;
+    LogWriter writer([&](const std::filesystem::path&, const std::string&, bool afterClose) {
+        failedAfterClose.push_back(afterClose);
+    });
+    writer.WriteOnOwnThread(true);
+    writer.SetLineWrite(disk.Write());
+    ASSERT_FALSE(writer.Create(path));
+    std::vector<std::uint8_t> expected;
+    for (int stamp = 0; stamp < 3; ++stamp) {
+        auto line = FormatLogLine(stamp, {stamp, 0, 0});
+        expected.insert(expected.end(), line.begin(), line.end());
+        writer.Queue(std::move(line));
+    }
+    ASSERT_TRUE(disk.AwaitStall());
+    writer.Close();
+    EXPECT_FALSE(writer.IsOpen());
+    const auto pending = writer.PendingClosedFiles();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].path, path);
+    EXPECT_EQ(pending[0].lines, 3u);
+
+    writer.SetLineWrite(
+        [](LogFile&, std::span<const std::uint8_t>) -> FileError { return "no room"; });
+    ASSERT_FALSE(writer.Create(folder / "next.csv"));
+    writer.Queue(FormatLogLine(9, {0, 0, 0}));
+    disk.Release();
+    writer.Flush();
+    EXPECT_EQ(FileBytes(path), expected);
+    EXPECT_TRUE(writer.PendingClosedFiles().empty());
+    EXPECT_EQ(failedAfterClose, std::vector<bool>{false}) << "only the open file failed";
+    writer.Close();
 }
 
 }  // namespace
