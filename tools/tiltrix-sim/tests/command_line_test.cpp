@@ -23,8 +23,8 @@ TEST(SimCommandLine, VersionIsAskedForAloneAndStartsNothing) {
     EXPECT_TRUE(asked.version);
     EXPECT_FALSE(asked.help || asked.serve || asked.control);
 
-    for (const auto& words : std::vector<std::vector<std::string>>{
-             {"--version", "list"}, {"--version", "--version"}}) {
+    for (const auto& words :
+         std::vector<std::vector<std::string>>{{"--version", "list"}, {"--version", "--version"}}) {
         const ParsedCommand parsed = Parse(words);
         EXPECT_FALSE(parsed.version) << words[1];
         EXPECT_NE(parsed.error.find("--version takes no arguments"), std::string::npos)
