@@ -51,6 +51,7 @@ std::vector<HelpSynopsis> InstalledHelpSynopses(std::string_view program) {
         RunCommand(ShellQuoted((std::filesystem::path(kBinDir) / program).string()) + " --help");
     if (help.exitCode != 0) return {};
     const std::regex synopsisLine("^(?:usage:)?\\s+" + std::string(program) + " +(\\S+)(.*)$");
+    const std::regex command("[a-z][a-z-]*");
     const std::regex option("--[a-z][a-z-]*");
     std::vector<HelpSynopsis> synopses;
     std::istringstream lines(help.output);
@@ -62,8 +63,10 @@ std::vector<HelpSynopsis> InstalledHelpSynopses(std::string_view program) {
         std::string optionText = words[2];
         if (words[1].str().starts_with("--")) {
             optionText = line;
-        } else {
+        } else if (std::regex_match(words[1].str(), command)) {
             synopsis.command = words[1];
+        } else {
+            continue;  // "tiltrix COMMAND --help": a placeholder, not a command
         }
         for (auto found = std::sregex_iterator(optionText.begin(), optionText.end(), option);
              found != std::sregex_iterator(); ++found) {
