@@ -47,7 +47,7 @@ void CheckRequest(const served::Line& request) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto words = WordsOf(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto parsed = tiltrix::simtool::ParseCommandLine(words);
-    const int outcomes = int{parsed.help} + int{parsed.serve.has_value()} +
+    const int outcomes = int{parsed.help} + int{parsed.version} + int{parsed.serve.has_value()} +
                          int{parsed.control.has_value()} + int{!parsed.error.empty()};
     Check(outcomes == 1, "a command line gives exactly one outcome");
     if (parsed.control) CheckRequest(parsed.control->request);

@@ -6,6 +6,18 @@ include(GNUInstallDirs)
 
 set(TILTRIX_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# A USB id as four lower-case hex digits, as sysfs shows it: 0x301 becomes 0301.
+function(tiltrix_usb_id_text out_var value)
+    math(EXPR number "${value}")
+    if(number LESS 0 OR number GREATER 65535)
+        message(FATAL_ERROR "${value} is not a 16-bit USB id")
+    endif()
+    # Adding 0x10000 keeps the leading zeros: 0x301 becomes 0x10301.
+    math(EXPR padded "${number} + 65536" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${padded}" 3 4 text)
+    set(${out_var} ${text} PARENT_SCOPE)
+endfunction()
+
 # The install test reads these global properties to know what must have landed.
 function(tiltrix_install_program target)
     if(NOT TARGET ${target})
@@ -17,6 +29,32 @@ function(tiltrix_install_program target)
         set(program ${target})
     endif()
     set_property(GLOBAL APPEND PROPERTY TILTRIX_INSTALLED_PROGRAMS ${program})
+endfunction()
+
+# A command-line program: besides the program, its manual page man/<program>.1.in (with
+# the suite's version put in) and the suite's bash completion under its name, which is how
+# bash-completion finds it.
+function(tiltrix_install_command target)
+    tiltrix_install_program(${target})
+    get_property(programs GLOBAL PROPERTY TILTRIX_INSTALLED_PROGRAMS)
+    list(GET programs -1 program)
+    set(page_source ${TILTRIX_PACKAGING_DIR}/man/${program}.1.in)
+    if(NOT EXISTS ${page_source})
+        message(FATAL_ERROR "tiltrix_install_command: ${program} has no manual page ${page_source}")
+    endif()
+    set(page ${PROJECT_BINARY_DIR}/packaging/man/${program}.1)
+    configure_file(${page_source} ${page} @ONLY)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+    # The USB ids go in, so that real modules' serial numbers are completed.
+    tiltrix_usb_id_text(TILTRIX_COMPLETION_VENDOR "${TILTRIX_VENDOR_ID}")
+    tiltrix_usb_id_text(TILTRIX_COMPLETION_TILTRIX_PRODUCT "${TILTRIX_TILTRIX_PRODUCT_ID}")
+    tiltrix_usb_id_text(TILTRIX_COMPLETION_POINTRIX_PRODUCT "${TILTRIX_POINTRIX_PRODUCT_ID}")
+    set(completion ${PROJECT_BINARY_DIR}/packaging/completion/tiltrix.bash)
+    configure_file(${TILTRIX_PACKAGING_DIR}/completion/tiltrix.bash.in ${completion} @ONLY)
+    install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+            RENAME ${program})
+    set_property(GLOBAL APPEND PROPERTY TILTRIX_INSTALLED_COMMANDS ${program})
 endfunction()
 
 # tiltrix_install_tool(TARGET target NAME "Name" ID org.tiltrix.Name COMMENT "..."

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libudev-dev
     qt6-base-dev fonts-dejavu-core fonts-liberation2 desktop-file-utils clang libclang-rt-14-dev
-    locales
+    locales appstream groff-base
     "$@")
 
 missing=()

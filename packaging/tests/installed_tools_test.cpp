@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "installed_layout.h"
+#include "packaging_test_support.h"
 
 namespace tiltrix::packaging {
 
@@ -68,41 +64,6 @@ DesktopEntry ReadDesktopEntry(const fs::path& path) {
 std::string Value(const DesktopEntry& entry, std::string_view key) {
     const auto found = entry.find(key);
     return found == entry.end() ? std::string() : found->second;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs a checker on one file, stdout and stderr together.
-CommandResult RunChecker(std::string_view checker, std::string_view options, const fs::path& file) {
-    const std::string command =
-        "'" + std::string(checker) + "' " + std::string(options) + " '" + file.string() + "' 2>&1";
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
-        result.output += buffer.data();
-    }
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    return result;
-}
-
-std::string TestName(std::string_view text) {
-    std::string name(text);
-    std::replace_if(
-        name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
-    return name;
 }
 
 class InstalledProgram : public ::testing::TestWithParam<std::string_view> {};

@@ -36,7 +36,8 @@ const char* const kUsage =
     "           selftest-fail  the self test fails; selftest-pass lets it pass again\n"
     "           Faults add up: slow goes with drop, either with selftest-fail; no-answer and\n"
     "           drop replace each other.\n"
-    "       tiltrix-sim stop\n";
+    "       tiltrix-sim stop\n"
+    "       tiltrix-sim --version\n";
 
 namespace {
 
@@ -58,6 +59,7 @@ constexpr std::string_view kFault = "fault";
 constexpr std::string_view kModulesOption = "--modules";
 constexpr std::string_view kSerialOption = "--serial";
 constexpr std::string_view kPointrixOption = "--pointrix";
+constexpr std::string_view kVersionOption = "--version";
 
 ParsedCommand Error(std::string error) {
     ParsedCommand parsed;
@@ -231,6 +233,12 @@ ParsedCommand ParseCommandLine(Words words) {
     if (command == "help" || command == "--help" || command == "-h") {
         ParsedCommand parsed;
         parsed.help = true;
+        return parsed;
+    }
+    if (command == kVersionOption) {
+        if (!rest.empty()) return Error("--version takes no arguments");
+        ParsedCommand parsed;
+        parsed.version = true;
         return parsed;
     }
     if (command == kStart || command == kServe) return ParseServe(rest, command == kStart);

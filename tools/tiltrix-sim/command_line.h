@@ -32,6 +32,7 @@ struct ParsedCommand {
     std::optional<ServeCommand> serve;
     std::optional<ControlCommand> control;
     bool help = false;
+    bool version = false;
     std::string error;  // when the words make no command
 };
 

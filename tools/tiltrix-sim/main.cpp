@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "suite_version.h"
 #include "tools/tiltrix-sim/command_line.h"
 #include "tools/tiltrix-sim/control_client.h"
 #include "tools/tiltrix-sim/serve_command.h"
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     const ParsedCommand parsed = ParseCommandLine(words);
     if (parsed.help) {
         std::fputs(kUsage, stdout);
+        return kExitSuccess;
+    }
+    if (parsed.version) {
+        std::printf("%s %s\n", kProgramName, tiltrix::kSuiteVersion);
         return kExitSuccess;
     }
     if (parsed.serve) return RunServeCommand(*parsed.serve);

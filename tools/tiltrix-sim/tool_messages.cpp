@@ -5,7 +5,7 @@
 namespace tiltrix::simtool {
 
 void Complain(std::string_view message) {
-    std::cerr << "tiltrix-sim: " << message << '\n';
+    std::cerr << kProgramName << ": " << message << '\n';
 }
 
 }  // namespace tiltrix::simtool

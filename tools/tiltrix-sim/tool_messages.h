@@ -4,6 +4,8 @@
 
 namespace tiltrix::simtool {
 
+inline constexpr char kProgramName[] = "tiltrix-sim";
+
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;

@@ -1,0 +1,49 @@
+#include "tools/tiltrix-sim/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simulator/server/tests/sim_test_support.h"
+#include "suite_version.h"
+#include "tools/tiltrix-sim/tool_messages.h"
+
+namespace tiltrix::simtool {
+namespace {
+
+using sim::test_support::RunTool;
+
+ParsedCommand Parse(std::vector<std::string> words) {
+    return ParseCommandLine(words);
+}
+
+TEST(SimCommandLine, VersionIsAskedForAloneAndStartsNothing) {
+    const ParsedCommand asked = Parse({"--version"});
+    EXPECT_TRUE(asked.version);
+    EXPECT_FALSE(asked.help || asked.serve || asked.control);
+
+    for (const auto& words :
+         std::vector<std::vector<std::string>>{{"--version", "list"}, {"--version", "--version"}}) {
+        const ParsedCommand parsed = Parse(words);
+        EXPECT_FALSE(parsed.version) << words[1];
+        EXPECT_NE(parsed.error.find("--version takes no arguments"), std::string::npos)
+            << parsed.error;
+    }
+    EXPECT_FALSE(Parse({"list"}).version);
+}
+
+TEST(SimCommandLine, TheProgramPrintsItsNameAndTheSuiteVersionOnOneLine) {
+    const auto run = RunTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("tiltrix-sim ") + kSuiteVersion + "\n");
+    EXPECT_EQ(run.err, "");
+
+    const auto wrong = RunTool({"--version", "now"});
+    EXPECT_EQ(wrong.exitCode, kExitUsage);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("--version takes no arguments"), std::string::npos) << wrong.err;
+}
+
+}  // namespace
+}  // namespace tiltrix::simtool
