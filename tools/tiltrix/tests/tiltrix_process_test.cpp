@@ -41,7 +41,7 @@ protected:
         return project.string();
     }
     static bool HoldsTheProject(const ToolRun& show) {
-        return show.out.find("{\"address\":\"0x14\",\"value\":\"0xEC\"}") != std::string::npos;
+        return show.out.find("{\"address\":20,\"value\":236}") != std::string::npos;
     }
 
     // The environment first: the programs and the host read it.
@@ -73,8 +73,7 @@ TEST_F(TiltrixProcessTest, ProgramsEveryVirtualModuleAndShowsWhatWasProgrammed) 
         EXPECT_NE(program.out.find("SN: " + serial + "   C: Ok"), std::string::npos) << serial;
         const ToolRun show = Tiltrix({"show", serial, "--json"});
         EXPECT_EQ(show.exitCode, 0) << show.err;
-        EXPECT_NE(show.out.find("{\"address\":\"0x14\",\"value\":\"0xEC\"}"), std::string::npos)
-            << show.out;
+        EXPECT_TRUE(HoldsTheProject(show)) << show.out;
     }
 }
 
@@ -94,7 +93,7 @@ TEST_F(TiltrixProcessTest, ASilentModuleFailsWithoutAValueAndTheOthersGoOn) {
     const auto project = runtime.Path() / "project.cfg";
     SaveConfigFile(project, image);
     const ToolRun program = Tiltrix({"program", project.string(), "--all"});
-    EXPECT_EQ(program.exitCode, 1);
+    EXPECT_EQ(program.exitCode, 74);
     EXPECT_NE(program.out.find("SN: " + silent + "   C: Fail"), std::string::npos);
     EXPECT_NE(program.out.find("Count: 3   Failed: 1"), std::string::npos) << program.out;
     EXPECT_EQ(Tiltrix({"show", "NOSUCH"}).exitCode, 69);
