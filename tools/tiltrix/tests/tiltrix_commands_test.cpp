@@ -268,6 +268,20 @@ TEST_F(WriteTest, APulledModuleShowsNoValueItDidNotRead) {
     clock.SetSleepObserver(nullptr);
     EXPECT_TRUE(OutLines().empty()) << out.str();
     EXPECT_NE(err.str().find("TX5: Fail"), std::string::npos);
+
+    // In JSON the write reports its failure with no register it did not read.
+    auto second = host.AddModule({.serial = u"TX6"});
+    pauses = 0;
+    clock.SetSleepObserver([&] {
+        if (pauses++ == 1) second.Unplug();
+    });
+    EXPECT_EQ(Run({"write", "TX6", config, "--json"}), 74);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(
+        out.str(),
+        "{\"schema\":1,\"event\":\"write\",\"serial\":\"TX6\",\"target\":\"image\","
+        "\"registers\":[],\"outcome\":\"fail\",\"message\":\"the module does not answer\"}\n");
+    EXPECT_NE(err.str().find("TX6: Fail"), std::string::npos);
 }
 
 TEST_F(TiltrixTest, SaveWritesTheFileTheRegisterToolSaves) {
