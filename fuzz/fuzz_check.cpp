@@ -27,4 +27,14 @@ std::vector<std::span<const std::uint8_t>> Pieces(std::span<const std::uint8_t> 
     return pieces;
 }
 
+std::vector<std::string> ArgumentWords(std::string_view text) {
+    std::vector<std::string> words;
+    for (;;) {
+        const std::size_t end = text.find('\0');
+        words.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) return words;
+        text.remove_prefix(end + 1);
+    }
+}
+
 }  // namespace tiltrix::fuzz

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // What the harnesses share.
@@ -15,5 +17,8 @@ void Check(bool holds, const char* what);
 // stream may arrive from read() or a socket.
 std::vector<std::span<const std::uint8_t>> Pieces(std::span<const std::uint8_t> bytes,
                                                   std::uint8_t pattern);
+
+// The words of a command line, separated by zero bytes as in an argument vector.
+std::vector<std::string> ArgumentWords(std::string_view text);
 
 }  // namespace tiltrix::fuzz

@@ -17,17 +17,6 @@ namespace served = tiltrix::served;
 
 namespace {
 
-// Words are separated by zero bytes, as in an argument vector.
-std::vector<std::string> WordsOf(std::string_view text) {
-    std::vector<std::string> words;
-    for (;;) {
-        const std::size_t end = text.find('\0');
-        words.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) return words;
-        text.remove_prefix(end + 1);
-    }
-}
-
 void CheckRequest(const served::Line& request) {
     for (const auto& argument : request.arguments) {
         Check(served::IsToken(argument), "every argument travels as it was typed");
@@ -45,7 +34,8 @@ void CheckRequest(const served::Line& request) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto words = WordsOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto words =
+        tiltrix::fuzz::ArgumentWords(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto parsed = tiltrix::simtool::ParseCommandLine(words);
     const int outcomes = int{parsed.help} + int{parsed.version} + int{parsed.serve.has_value()} +
                          int{parsed.control.has_value()} + int{!parsed.error.empty()};

@@ -17,4 +17,10 @@ inline constexpr std::uint8_t kCustomByte13Register = 0x13;
 inline constexpr std::uint8_t kRangeBandwidthRegister = 0x14;  // bits 7..5 belong to the sensor
 inline constexpr std::uint8_t kAdvancedInterruptRegister = 0x15;
 
+// The interrupt mode is bits 7..6 of register 0x0B; code 3 has no setting of its own.
+inline constexpr unsigned kInterruptModeShift = 6;
+constexpr unsigned InterruptModeCode(std::uint8_t interruptConfig) {
+    return (static_cast<unsigned>(interruptConfig) >> kInterruptModeShift) & 0x03u;
+}
+
 }  // namespace tiltrix

@@ -11,7 +11,7 @@ constexpr unsigned kEnableLgBit = 0x01;
 constexpr unsigned kEnableHgBit = 0x02;
 constexpr unsigned kCounterLgShift = 2;
 constexpr unsigned kCounterHgShift = 4;
-constexpr unsigned kIntModeShift = 6;
+constexpr unsigned kIntModeShift = kInterruptModeShift;
 constexpr unsigned kIntModeWithoutSetting = 3;
 // Register 0x11
 constexpr unsigned kLgHystShift = 0;

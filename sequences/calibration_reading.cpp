@@ -23,19 +23,27 @@ std::optional<AxisCalibration> ReadAxis(SequenceLink& link, std::size_t axis) {
 
 }  // namespace
 
-std::optional<Calibration> ReadCalibration(SequenceLink& link) {
+bool WithEepromWriting(SequenceLink& link, const std::function<bool()>& reads) {
     // A switch-on whose answer was lost may have been taken all the same.
     bool complete =
         WriteRegister(link.module, link.form, kControlRegister, kControlEepromWriteEnable);
-    Calibration calibration{};
-    for (std::size_t axis = 0; axis < calibration.size() && complete; ++axis) {
-        const auto read = ReadAxis(link, axis);
-        if (read) calibration[axis] = *read;
-        complete = read.has_value();
-    }
+    complete = complete && reads();
     const bool closed =
         WriteRegister(link.module, link.form, kControlRegister, kControlEepromWriteDisable);
-    if (!complete || !closed) return std::nullopt;
+    return complete && closed;
+}
+
+std::optional<Calibration> ReadCalibration(SequenceLink& link) {
+    Calibration calibration{};
+    const bool complete = WithEepromWriting(link, [&] {
+        for (std::size_t axis = 0; axis < calibration.size(); ++axis) {
+            const auto read = ReadAxis(link, axis);
+            if (!read) return false;
+            calibration[axis] = *read;
+        }
+        return true;
+    });
+    if (!complete) return std::nullopt;
     return calibration;
 }
 

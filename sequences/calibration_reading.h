@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "regmodel/calibration_fields.h"
@@ -15,6 +16,12 @@ struct AxisCalibration {
 };
 
 using Calibration = std::array<AxisCalibration, kAxisCount>;
+
+// Runs `reads` between EEPROM writing on and off in the control register, where the sensor
+// shows its calibration and its EEPROM cells. True when writing went on, every read of
+// `reads` went through and writing went off again; writing is switched off even when a read
+// failed, since the module may have taken the switch-on.
+bool WithEepromWriting(SequenceLink& link, const std::function<bool()>& reads);
 
 // The offset and gain of X, Y and Z, read between EEPROM writing on and off in the control
 // register, as the viewer reads them: per axis the low/gain byte, the high byte, and the

@@ -1,6 +1,7 @@
 #include "modulelink/sensor_protocol.h"
 #include "regmodel/register_conversion.h"
 #include "sequences/calibration_reading.h"
+#include "sequences/eeprom_reading.h"
 #include "sequences/module_functions.h"
 #include "sequences/read_image.h"
 #include "sequences/tests/sequence_fixture.h"
@@ -160,6 +161,49 @@ TEST_F(SequenceTest, CalibrationClosesTheEepromWhenTheSwitchOnGoesUnanswered) {
     EXPECT_FALSE(ReadCalibration(link));
     const auto out = Out();
     ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out.back().bytes[2], kControlRegister);
+    EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
+    EXPECT_EQ(simulated.Register(kControlRegister), kControlEepromWriteDisable);
+}
+
+// The cells, not the working registers: they differ until the next soft reset.
+TEST_F(SequenceTest, EepromCellsAreReadOnceEachWhileTheEepromIsOpen) {
+    for (std::uint8_t k = 0; k < kConfigRegisterCount; ++k) {
+        simulated.SetEepromCell(ConfigurationCell(k), static_cast<std::uint8_t>(0x40 + k));
+        simulated.SetRegister(static_cast<std::uint8_t>(0x0B + k), 0x00);
+    }
+    simulated.SetEepromCell(0x36, 0xC5);  // X: offset low bits 11, gain 5
+    simulated.SetEepromCell(0x3A, 0x80);  // X: offset high bits
+    simulated.SetEepromCell(0x3C, 0xFF);  // Z: offset high bits
+    simulated.SetRegister(0x16, 0x00);
+    Hold();
+    auto link = Link(kProbeviewExchange);
+    const auto contents = ReadEeprom(link);
+    ASSERT_TRUE(contents);
+    for (std::size_t k = 0; k < kConfigRegisterCount; ++k) {
+        EXPECT_EQ(contents->configuration[k], 0x40 + k);
+    }
+    EXPECT_EQ(contents->calibration[0].offset, 0x203);
+    EXPECT_EQ(contents->calibration[0].gain, 0x05);
+    EXPECT_EQ(contents->calibration[2].offset & 0x3FC, 0x3FC);
+    const auto out = Out();
+    ASSERT_EQ(out.size(), 2u + kConfigRegisterCount + 2 * kAxisCount);
+    EXPECT_EQ(out.front().bytes[3], kControlEepromWriteEnable);
+    EXPECT_EQ(out[1].bytes[2], kRegisterReadFlag | 0x2B);
+    EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
+}
+
+TEST_F(SequenceTest, EepromReadingStopsAtALostAnswerAndClosesTheEeprom) {
+    Hold();
+    auto device = std::make_unique<FaultBeforeReport>(
+        std::move(module.m_hDevice[kSpecialModeSlot]), 3,
+        [&] { simulated.SetAnswerMode(sim::AnswerMode::NoAnswer); },
+        [&] { simulated.SetAnswerMode(sim::AnswerMode::Prompt); });
+    module.m_hDevice[kSpecialModeSlot] = std::move(device);
+    auto link = Link(kProbeviewExchange);
+    EXPECT_FALSE(ReadEeprom(link));
+    const auto out = Out();
+    ASSERT_EQ(out.size(), 5u) << "on, two cells, the one unanswered, off";
     EXPECT_EQ(out.back().bytes[2], kControlRegister);
     EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
     EXPECT_EQ(simulated.Register(kControlRegister), kControlEepromWriteDisable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -9,12 +10,23 @@
 #include "platform/hid/hid_host.h"
 #include "sampling/sampler.h"
 #include "sampling/tick_waiter.h"
+#include "tools/tiltrix/descriptor_output.h"
 
 namespace tiltrix::cli {
+
+// How a command's output stands: whole so far, ended by a write that failed (a full disk,
+// an I/O error), or ended because the reader of a pipe went away.
+enum class OutputState { Whole, WriteFailed, ReaderGone };
 
 // What a subcommand reaches the world through: main() builds it from the real host, clock
 // and streams, a test from the simulated ones. Lines may come from several workers at once;
 // each is written whole.
+//
+// Output ends at the first write that fails, on standard output or on an output file: from
+// then on nothing more is written, Out() and the like give false, KeepRunning() gives
+// false so that a long command stops at its next step, and ExitStatus() turns the command's
+// status into kExitIoError, said once on standard error with where and why, or, for a
+// closed pipe, kExitOutputClosed without a word: the reader that left wants nothing more.
 class CliContext {
 public:
     CliContext(hid::HidHost& host, Clock& clock, std::ostream& out, std::ostream& err)
@@ -27,9 +39,23 @@ public:
     sampling::TickWaiter& tickWaiter() { return tickWaiter_ ? *tickWaiter_ : monotonicWaiter_; }
     void SetTickWaiter(sampling::TickWaiter& waiter) { tickWaiter_ = &waiter; }
 
-    void Out(const std::string& line);
+    // False once the output has ended (see above).
+    bool Out(const std::string& line);
     // Raw output, for data that is not line text (a UTF-16 log).
-    void OutBytes(const std::string& bytes);
+    bool OutBytes(const std::string& bytes);
+    // Output into a file the command opened; a failure ends the output as on standard
+    // output, naming the file.
+    bool WriteFile(OutputFile& file, std::string_view bytes);
+    // For output the command writes by other means: `error` is the errno of the write that
+    // failed (EPIPE: the reader went away), or `reason` says why in the system's words.
+    void OutputFailed(const std::string& where, int error);
+    void OutputFailed(const std::string& where, const std::string& reason);
+    OutputState outputState() const { return outputState_.load(); }
+    bool OutputEnded() const { return outputState() != OutputState::Whole; }
+    // What a long command asks between its steps: not interrupted, and its output whole.
+    bool KeepRunning() { return keepRunning() && !OutputEnded(); }
+    // The command's exit status, as the state of its output makes it.
+    int ExitStatus(int commandStatus) const;
     // "tiltrix: " and the line, on standard error.
     void Error(const std::string& line);
     // The line as it is, on standard error.
@@ -45,6 +71,10 @@ public:
     std::function<void(sampling::Sampler*)> announceSampler = [](sampling::Sampler*) {};
 
 private:
+    bool Write(const std::string& bytes);
+    // Ends the output, under the lock; says why unless the reader went away.
+    void EndOutput(const std::string& where, int error, const std::string& reason);
+
     hid::HidHost& host_;
     Clock& clock_;
     std::ostream& out_;
@@ -52,6 +82,7 @@ private:
     std::mutex mutex_;
     sampling::MonotonicTickWaiter monotonicWaiter_;
     sampling::TickWaiter* tickWaiter_ = nullptr;
+    std::atomic<OutputState> outputState_{OutputState::Whole};
 };
 
 }  // namespace tiltrix::cli

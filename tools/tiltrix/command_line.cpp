@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "tools/tiltrix/help_texts.h"
@@ -9,27 +10,34 @@
 namespace tiltrix::cli {
 namespace {
 
-// What each command takes: its operands and the options it accepts.
+constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
+
+// What each command takes: its operands (and how many more it may take) and the options it
+// accepts.
 struct CommandRule {
     std::string_view name;
     std::size_t operands;
     std::set<std::string_view> options;
+    std::size_t moreOperands = 0;
 };
 
 const CommandRule kRules[] = {
     {"list", 0, {"--json"}},
-    {"show", 1, {"--json", "--wait-busy"}},
-    {"write", 2, {"--eeprom", "--wait-busy"}},
-    {"save", 2, {"--wait-busy"}},
+    {"show", 1, {"--json", "--wait-busy", "--eeprom"}},
+    {"write", 2, {"--eeprom", "--wait-busy", "--json"}},
+    {"save", 2, {"--wait-busy", "--json"}},
     {"program", 1, {"--all", "--watch", "--wait-busy"}},
-    {"selftest", 1, {"--wait-busy"}},
-    {"reset", 1, {"--wait-busy"}},
-    {"record", 1, {"--seconds", "--out", "--format"}},
+    {"selftest", 1, {"--wait-busy", "--json"}},
+    {"reset", 1, {"--wait-busy", "--json"}},
+    {"record", 1, {"--seconds", "--out", "--format", "--time", "--json"}},
+    {"verify", 2, {"--eeprom", "--json", "--wait-busy"}, kAnyNumber},
+    {"wait", 0, {"--timeout", "--json"}, 1},
 };
 
 // A recording longer than a day, or a wait as long, is surely a typing error.
 constexpr double kMaxRecordSeconds = 24 * 60 * 60;
 constexpr double kMaxWaitBusySeconds = 24 * 60 * 60;
+constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
 
 const CommandRule* RuleOf(std::string_view command) {
     for (const auto& rule : kRules) {
@@ -64,6 +72,37 @@ std::optional<double> ParseWaitBusySeconds(const std::string& text) {
     return value;
 }
 
+// What only the whole of a record call can tell.
+std::variant<Invocation, UsageError> CheckRecord(Invocation invocation) {
+    if (!invocation.seconds) return Wrong("record", "record needs --seconds N");
+    if (invocation.time == RecordTime::Unix && invocation.format != RecordFormat::Csv) {
+        return Wrong("record", "--time is for csv; a log line has its own time stamp");
+    }
+    const bool toStandardOutput = !invocation.outFile || *invocation.outFile == kStandardOutputName;
+    if (invocation.json && toStandardOutput) {
+        return Wrong("record", "--json needs --out FILE: the readings take standard output");
+    }
+    return invocation;
+}
+
+// 0 looks once.
+std::optional<double> ParseTimeoutSeconds(const std::string& text) {
+    const auto value = ParseNumber(text);
+    if (!value || *value < 0 || *value > kMaxTimeoutSeconds) return std::nullopt;
+    return value;
+}
+
+std::string OperandCountText(const CommandRule& rule) {
+    const std::string least = std::to_string(rule.operands);
+    if (rule.moreOperands == 0) return least;
+    if (rule.moreOperands == kAnyNumber) return "at least " + least;
+    return least + " to " + std::to_string(rule.operands + rule.moreOperands);
+}
+
+bool OperandCountFits(const CommandRule& rule, std::size_t count) {
+    return count >= rule.operands && count - rule.operands <= rule.moreOperands;
+}
+
 }  // namespace
 
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -74,11 +113,21 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         invocation.help = true;
         return invocation;
     }
+    if (first == "--version") {
+        if (arguments.size() > 1) return UsageError{"--version takes nothing more"};
+        invocation.version = true;
+        return invocation;
+    }
     if (first == "help") {
         invocation.help = true;
         if (arguments.size() > 1) invocation.command = arguments[1];
-        if (arguments.size() > 2 || (!invocation.command.empty() && !RuleOf(invocation.command)))
-            return UsageError{"help takes one known command"};
+        // "help --help" asks how help is used.
+        if (invocation.command == "--help" || invocation.command == "-h") {
+            invocation.command = "help";
+        }
+        const bool known = invocation.command.empty() || invocation.command == "help" ||
+                           RuleOf(invocation.command) != nullptr;
+        if (arguments.size() > 2 || !known) return UsageError{"help takes one known command"};
         return invocation;
     }
     const CommandRule* rule = RuleOf(first);
@@ -99,7 +148,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             return Wrong(first, "'" + first + "' does not take " + argument);
         }
         const bool takesValue = argument == "--seconds" || argument == "--out" ||
-                                argument == "--format" || argument == "--wait-busy";
+                                argument == "--format" || argument == "--wait-busy" ||
+                                argument == "--timeout" || argument == "--time";
         if (takesValue && i + 1 == arguments.size()) {
             return Wrong(first, argument + " needs a value");
         }
@@ -122,6 +172,20 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
                                         arguments[i] + "'");
             }
         }
+        if (argument == "--timeout") {
+            invocation.timeoutSeconds = ParseTimeoutSeconds(arguments[++i]);
+            if (!invocation.timeoutSeconds) {
+                return Wrong(first, "--timeout takes seconds from 0 up to 86400, not '" +
+                                        arguments[i] + "'");
+            }
+        }
+        if (argument == "--time") {
+            const std::string& time = arguments[++i];
+            if (time != "start" && time != "unix") {
+                return Wrong(first, "--time is start or unix, not '" + time + "'");
+            }
+            invocation.time = time == "unix" ? RecordTime::Unix : RecordTime::SinceStart;
+        }
         if (argument == "--format") {
             const std::string& format = arguments[++i];
             if (format != "csv" && format != "log") {
@@ -130,14 +194,14 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             invocation.format = format == "csv" ? RecordFormat::Csv : RecordFormat::Log;
         }
     }
-    if (invocation.operands.size() != rule->operands) {
-        return Wrong(first, "'" + first + "' takes " + std::to_string(rule->operands) +
+    if (!OperandCountFits(*rule, invocation.operands.size())) {
+        return Wrong(first, "'" + first + "' takes " + OperandCountText(*rule) +
                                 " operand(s), not " + std::to_string(invocation.operands.size()));
     }
     if (invocation.all && invocation.watch) {
         return Wrong(first, "--all and --watch do not go together");
     }
-    if (first == "record" && !invocation.seconds) return Wrong(first, "record needs --seconds N");
+    if (first == "record") return CheckRecord(std::move(invocation));
     return invocation;
 }
 

@@ -8,6 +8,11 @@
 namespace tiltrix::cli {
 
 enum class RecordFormat { Csv, Log };
+// What a CSV line's time is: seconds since the first reading, or the wall clock's Unix time.
+enum class RecordTime { SinceStart, Unix };
+
+// record --out - : the readings go to standard output.
+inline constexpr char kStandardOutputName[] = "-";
 
 // One call of tiltrix, as typed.
 struct Invocation {
@@ -24,10 +29,19 @@ struct Invocation {
     std::optional<double> waitBusySeconds;
     std::optional<std::string> outFile;
     RecordFormat format = RecordFormat::Csv;
+    // tiltrix --version
+    bool version = false;
+    // wait --timeout: how long to wait for a module; the default while when not given.
+    std::optional<double> timeoutSeconds;
+    RecordTime time = RecordTime::SinceStart;
+
+    bool operator==(const Invocation&) const = default;
 };
 
 struct UsageError {
     std::string message;
+
+    bool operator==(const UsageError&) const = default;
 };
 
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string>& arguments);

@@ -14,5 +14,7 @@ int RunProgram(CliContext& context, const Invocation& invocation);
 int RunSelfTest(CliContext& context, const Invocation& invocation);
 int RunReset(CliContext& context, const Invocation& invocation);
 int RunRecord(CliContext& context, const Invocation& invocation);
+int RunVerify(CliContext& context, const Invocation& invocation);
+int RunWait(CliContext& context, const Invocation& invocation);
 
 }  // namespace tiltrix::cli

@@ -8,6 +8,7 @@
 #include "sequences/write_and_check.h"
 #include "tools/tiltrix/commands.h"
 #include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/module_session.h"
 #include "tools/tiltrix/text_output.h"
 
@@ -40,6 +41,30 @@ std::optional<RegisterSettings> SettingsAtStart(sequences::SequenceLink& link) {
     return settings;
 }
 
+// Registers 0x0B to 0x15 of the image, for "registers".
+std::vector<JsonObject> ConfigRegistersJson(const RegisterImage& image) {
+    std::vector<JsonObject> registers;
+    for (std::size_t i = kFirstConfigIndex; i < image.size(); ++i) {
+        registers.push_back(RegisterEntry(kImageRegisters[i], image[i]));
+    }
+    return registers;
+}
+
+void PrintWriteJson(CliContext& context, const std::string& serial, bool eeprom,
+                    const RegisterImage& composed, const sequences::WriteCheckResult& result) {
+    std::vector<JsonObject> registers;
+    for (std::size_t i = kFirstConfigIndex; i < kFirstConfigIndex + result.checked; ++i) {
+        registers.push_back(
+            RegisterEntry(kImageRegisters[i], result.readBack[i]).Add("expected", composed[i]));
+    }
+    JsonObject write = JsonEvent("write");
+    write.Add("serial", serial).Add("target", eeprom ? "eeprom" : "image");
+    write.Add("registers", registers);
+    write.Add("outcome", result.answered && result.AllMatch() ? "ok" : "fail");
+    if (!result.answered) write.Add("message", kNoAnswerText);
+    context.Out(write.Text());
+}
+
 }  // namespace
 
 int RunWrite(CliContext& context, const Invocation& invocation) {
@@ -63,10 +88,14 @@ int RunWrite(CliContext& context, const Invocation& invocation) {
     if (!composed) return ReportNoAnswer(context, serial);
 
     const auto result = sequences::WriteAndCheck(link, *composed, settings->m_nTarget);
-    for (std::size_t i = kFirstConfigIndex; i < kFirstConfigIndex + result.checked; ++i) {
-        const bool matches = result.readBack[i] == (*composed)[i];
-        context.Out(RegisterByte(kImageRegisters[i]) + "  " + RegisterByte(result.readBack[i]) +
-                    "  " + (matches ? "OK" : "Fault"));
+    if (invocation.json) {
+        PrintWriteJson(context, serial, invocation.eeprom, *composed, result);
+    } else {
+        for (std::size_t i = kFirstConfigIndex; i < kFirstConfigIndex + result.checked; ++i) {
+            const bool matches = result.readBack[i] == (*composed)[i];
+            context.Out(RegisterByte(kImageRegisters[i]) + "  " + RegisterByte(result.readBack[i]) +
+                        "  " + (matches ? "OK" : "Fault"));
+        }
     }
     if (!result.answered) return ReportNoAnswer(context, serial);
     return result.AllMatch() ? kExitOk : kExitPartialFailure;
@@ -92,6 +121,13 @@ int RunSave(CliContext& context, const Invocation& invocation) {
     } catch (const std::system_error& error) {
         context.Error(path + ": " + error.code().message());
         return kExitIoError;
+    }
+    if (invocation.json) {
+        context.Out(JsonEvent("save")
+                        .Add("serial", serial)
+                        .Add("file", path)
+                        .Add("registers", ConfigRegistersJson(*composed))
+                        .Text());
     }
     return kExitOk;
 }

@@ -11,19 +11,29 @@ struct CommandText {
     std::string_view description;
 };
 
-constexpr std::array<CommandText, 9> kCommands{{
+constexpr std::array<CommandText, 11> kCommands{{
     {"list", "tiltrix list [--json]",
      "Lists every attached module, real and virtual: serial, family, and whether it\n"
-     "answers a register read, or which program it is in use by."},
-    {"show", "tiltrix show SERIAL [--json] [--wait-busy SECONDS]",
+     "answers a register read, or which program it is in use by.\n"
+     "  --json  one object: {\"event\":\"list\",\"modules\":[{\"serial\",\"family\",\n"
+     "          \"answers\" (null when in use), \"inUse\":{\"program\",\"process\"}}]}"},
+    {"show", "tiltrix show SERIAL [--eeprom] [--json] [--wait-busy SECONDS]",
      "Shows what Regwright and Probeview show of the module: the 13 registers, the\n"
-     "settings they hold, offset and gain per axis, and the status bits."},
-    {"write", "tiltrix write SERIAL FILE.cfg [--eeprom] [--wait-busy SECONDS]",
+     "settings they hold, offset and gain per axis, and the status bits.\n"
+     "  --eeprom  also what the EEPROM holds for them: the cells 0x2B to 0x35 of the\n"
+     "            configuration and the offset and gain cells of each axis\n"
+     "  --json    one object: {\"event\":\"show\",\"serial\",\"family\",\"registers\",\n"
+     "            \"settings\",\"calibration\",\"status\"} and with --eeprom \"eeprom\":\n"
+     "            {\"registers\",\"calibration\"}"},
+    {"write", "tiltrix write SERIAL FILE.cfg [--eeprom] [--json] [--wait-busy SECONDS]",
      "Writes the configuration of FILE.cfg into the module's working registers (or its\n"
      "EEPROM with --eeprom), as Regwright's Write does, then reads every register back\n"
-     "and prints OK or Fault for it. Exit status 0 only when every register checks out."},
-    {"save", "tiltrix save SERIAL FILE.cfg [--wait-busy SECONDS]",
-     "Saves the module's configuration as FILE.cfg, byte for byte as Regwright saves it."},
+     "and prints OK or Fault for it. Exit status 0 only when every register checks out.\n"
+     "  --json  one object: {\"event\":\"write\",\"serial\",\"target\",\"registers\":\n"
+     "          [{\"address\",\"value\" (read back),\"expected\"}],\"outcome\":\"ok\"|\"fail\"}"},
+    {"save", "tiltrix save SERIAL FILE.cfg [--json] [--wait-busy SECONDS]",
+     "Saves the module's configuration as FILE.cfg, byte for byte as Regwright saves it.\n"
+     "  --json  one object: {\"event\":\"save\",\"serial\",\"file\",\"registers\"}"},
     {"program", "tiltrix program FILE.cfg [--all | --watch] [--wait-busy SECONDS]",
      "Programs the project FILE.cfg into the EEPROM of the first module attached, checks\n"
      "it and prints one line \"SN: <serial>   C: Ok|Fail\", as Flashline does.\n"
@@ -32,18 +42,40 @@ constexpr std::array<CommandText, 9> kCommands{{
      "           interrupted (Ctrl+C)\n"
      "A module in use by another program is left alone and counts as failed.\n"
      "A count follows at the end; the exit status is 75 when any module was in use,\n"
-     "else 1 when any module failed."},
-    {"selftest", "tiltrix selftest SERIAL [--wait-busy SECONDS]",
+     "else 74 when any module did not answer, else 1 when any module failed its check."},
+    {"verify", "tiltrix verify FILE.cfg SERIAL... [--eeprom] [--json] [--wait-busy SECONDS]",
+     "Reads the configuration registers 0x0B to 0x15 of each module and compares them\n"
+     "with FILE.cfg, read as program reads it; writes nothing. Prints each difference\n"
+     "(register, value expected, value read), then \"<serial>: OK\" or the number of\n"
+     "differences. Exit status 0 when every module matches, 1 when any differs.\n"
+     "  --eeprom  the EEPROM cells 0x2B to 0x35 behind them too\n"
+     "  --json    one object a module: {\"event\":\"verify\",\"serial\",\"outcome\",\n"
+     "            \"compared\",\"differences\":[{\"address\",\"value\" (read),\"expected\"}]}"},
+    {"selftest", "tiltrix selftest SERIAL [--json] [--wait-busy SECONDS]",
      "Runs the sensor's self test 0, as Regwright's \"Selftest 0\" does. Exit status 1\n"
-     "when the test fails."},
-    {"reset", "tiltrix reset SERIAL [--wait-busy SECONDS]",
+     "when the test fails.\n"
+     "  --json  one object: {\"event\":\"selftest\",\"serial\",\"outcome\":\"ok\"|\"fail\"}"},
+    {"reset", "tiltrix reset SERIAL [--json] [--wait-busy SECONDS]",
      "Resets the sensor, which reloads its working registers from the EEPROM, as\n"
-     "Regwright's \"Soft Reset\" does."},
-    {"record", "tiltrix record SERIAL --seconds N [--out FILE] [--format csv|log]",
+     "Regwright's \"Soft Reset\" does.\n"
+     "  --json  one object: {\"event\":\"reset\",\"serial\",\"outcome\":\"ok\"}"},
+    {"record",
+     "tiltrix record SERIAL --seconds N [--out FILE|-] [--format csv|log] [--time start|unix]\n"
+     "                [--json]",
      "Records every reading of the module, one each 8 ms, for N seconds, to FILE or to\n"
-     "standard output. csv: UTF-8 with the header time,x,y,z (seconds with milliseconds);\n"
-     "log: Analyser's log format (UTF-16LE). At the end it prints the readings taken, the\n"
-     "measured rate and the readings lost."},
+     "standard output (also with --out -). csv: UTF-8 with the header time,x,y,z, the\n"
+     "time in seconds with milliseconds since the first reading, or with --time unix\n"
+     "the wall clock's (seconds since 1970-01-01 UTC); log: Analyser's log format\n"
+     "(UTF-16LE). At the end it prints the readings taken, the measured rate and the\n"
+     "readings lost: on standard output when the readings go to a file, else on\n"
+     "standard error.\n"
+     "  --json  with --out FILE: the end as one object {\"event\":\"record\",\"serial\",\n"
+     "          \"file\",\"readings\",\"rate\",\"lost\"}"},
+    {"wait", "tiltrix wait [SERIAL] [--timeout SECONDS] [--json]",
+     "Waits until the module SERIAL, or any module, is attached, and prints its serial.\n"
+     "Exit status 0 when it is, 69 when it is not within the time limit (60 seconds\n"
+     "unless --timeout says otherwise; 0 looks once) or when interrupted.\n"
+     "  --json  one object: {\"event\":\"wait\",\"serial\",\"family\"}"},
     {"help", "tiltrix help [COMMAND]", "Shows this help, or a command's."},
 }};
 
@@ -64,6 +96,8 @@ std::string GeneralHelp() {
     for (const auto& text : kCommands) help += "  " + std::string(text.synopsis) + "\n";
     help +=
         "\n"
+        "  tiltrix --version\n"
+        "\n"
         "Each command has its own help: tiltrix COMMAND --help.\n"
         "Modules are found as the windowed tools find them, virtual modules of a running\n"
         "tiltrix-sim included.\n"
@@ -74,9 +108,16 @@ std::string GeneralHelp() {
         "long instead (0: not at all). record reads only the module's readings and needs\n"
         "no turn.\n"
         "\n"
+        "--json: every line on standard output is one JSON object with \"schema\" (the\n"
+        "version of the shape) and \"event\" (what it reports); numbers are numbers,\n"
+        "register addresses and values included. Messages stay on standard error.\n"
+        "A module's serial is printed with its control characters escaped (\\x1B).\n"
+        "\n"
         "Exit status: 0 done, 1 a module or register failed its check, 64 wrong usage,\n"
-        "69 no such module, 74 a module did not answer or a file could not be read or\n"
-        "written, 75 a module was in use by another program (try again later).\n";
+        "69 no such module, 74 a module did not answer or a file or standard output\n"
+        "could not be read or written, 75 a module was in use by another program (try\n"
+        "again later), 141 the reader of standard output went away (a closed pipe; said\n"
+        "nowhere).\n";
     return help;
 }
 

@@ -1,6 +1,9 @@
 #include "tools/tiltrix/json_object.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "platform/text/decimal_text.h"
 
 namespace tiltrix::cli {
 
@@ -26,6 +29,11 @@ JsonObject& JsonObject::Add(std::string_view key, bool value) {
     return AddRaw(key, value ? "true" : "false");
 }
 
+JsonObject& JsonObject::AddDecimal(std::string_view key, double value, int decimals) {
+    if (!std::isfinite(value)) return AddNull(key);
+    return AddRaw(key, FixedDecimal(value, decimals));
+}
+
 JsonObject& JsonObject::AddNull(std::string_view key) {
     return AddRaw(key, "null");
 }
@@ -48,6 +56,13 @@ JsonObject JsonEvent(std::string_view event) {
     object.Add("schema", kJsonSchema);
     object.Add("event", event);
     return object;
+}
+
+JsonObject RegisterEntry(std::uint8_t address, std::uint8_t value) {
+    JsonObject entry;
+    entry.Add("address", address);
+    entry.Add("value", value);
+    return entry;
 }
 
 std::string JsonString(std::string_view text) {

@@ -31,6 +31,8 @@ public:
         return Add(key, static_cast<std::int64_t>(number));
     }
     JsonObject& Add(std::string_view key, bool value);
+    // A number with that many decimals, as a person reads a rate.
+    JsonObject& AddDecimal(std::string_view key, double value, int decimals);
     JsonObject& AddNull(std::string_view key);
     JsonObject& Add(std::string_view key, const JsonObject& object);
     JsonObject& Add(std::string_view key, const std::vector<JsonObject>& objects);
@@ -48,6 +50,9 @@ private:
 // reports ("list", "show", "result", ...). Every line on standard output under --json is one
 // such object, so a script reads the output line by line whatever the command.
 JsonObject JsonEvent(std::string_view event);
+
+// One entry of a "registers" array: {"address":N,"value":N}, the value as read.
+JsonObject RegisterEntry(std::uint8_t address, std::uint8_t value);
 
 // A JSON string literal, quotes included.
 std::string JsonString(std::string_view text);

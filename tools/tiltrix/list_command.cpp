@@ -7,6 +7,7 @@
 #include "tools/tiltrix/attached_modules.h"
 #include "tools/tiltrix/commands.h"
 #include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/module_session.h"
 #include "tools/tiltrix/text_output.h"
 
@@ -40,37 +41,34 @@ std::string StateText(const ModuleState& state) {
 }
 
 // "answers" is null for a module in use, and "inUse" tells by whom as far as known.
-std::string StateJson(const ModuleState& state) {
-    if (!state.inUse) return std::string(",\"answers\":") + (state.answers ? "true" : "false");
-    std::string holder;
-    if (state.holder && !state.holder->program.empty()) {
-        holder += "\"program\":" + JsonString(state.holder->program);
-    }
-    if (state.holder && state.holder->processId > 0) {
-        holder += std::string(holder.empty() ? "" : ",") +
-                  "\"process\":" + std::to_string(state.holder->processId);
-    }
-    return ",\"answers\":null,\"inUse\":{" + holder + "}";
+JsonObject ModuleJson(const AttachedModule& attached, const ModuleState& state) {
+    JsonObject module;
+    module.Add("serial", ToUtf8(attached.serial));
+    module.Add("family", ToUtf8(attached.family));
+    if (!state.inUse) return module.Add("answers", state.answers);
+    module.AddNull("answers");
+    JsonObject holder;
+    if (state.holder && !state.holder->program.empty())
+        holder.Add("program", state.holder->program);
+    if (state.holder && state.holder->processId > 0) holder.Add("process", state.holder->processId);
+    return module.Add("inUse", holder);
 }
 
 }  // namespace
 
 int RunList(CliContext& context, const Invocation& invocation) {
     const auto modules = ListAttachedModules(context.host());
-    std::string json = "[";
+    std::vector<JsonObject> listed;
     for (const auto& attached : modules) {
         const ModuleState state = Probe(context, attached);
-        const std::string serial = ToUtf8(attached.serial);
-        const std::string family = ToUtf8(attached.family);
         if (invocation.json) {
-            if (json.size() > 1) json += ",";
-            json += "{\"serial\":" + JsonString(serial) + ",\"family\":" + JsonString(family) +
-                    StateJson(state) + "}";
-        } else {
-            context.Out(serial + "  " + family + "  " + StateText(state));
+            listed.push_back(ModuleJson(attached, state));
+        } else if (!context.Out(PrintableText(attached.serial) + "  " + ToUtf8(attached.family) +
+                                "  " + PrintableText(StateText(state)))) {
+            return kExitIoError;
         }
     }
-    if (invocation.json) context.Out(json + "]");
+    if (invocation.json) context.Out(JsonEvent("list").Add("modules", listed).Text());
     return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/hid/system_hid_host.h"
 #include "sampling/sampler.h"
+#include "tools/tiltrix/descriptor_output.h"
 #include "tools/tiltrix/tiltrix_cli.h"
 
 namespace {
@@ -34,10 +35,16 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A reader that goes away shows as EPIPE on the next write, so that the command ends
+    // its work (a module's run, a recording) in order instead of being killed in the middle.
+    std::signal(SIGPIPE, SIG_IGN);
 
     hid::SystemHidHost host;
     SystemClock clock;
-    cli::CliContext context(host, clock, std::cout, std::cerr);
+    // Standard output without a buffer in between: a failed write is seen at its own line.
+    cli::DescriptorOutput standardOutput(STDOUT_FILENO);
+    std::ostream out(&standardOutput);
+    cli::CliContext context(host, clock, out, std::cerr);
     context.progress = ::isatty(STDERR_FILENO) == 1;
     context.keepRunning = [] { return !interrupted.load(); };
     context.announceSampler = [](sampling::Sampler* sampler) { runningSampler.store(sampler); };

@@ -3,9 +3,26 @@
 #include "sequences/read_image.h"
 #include "tools/tiltrix/commands.h"
 #include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/module_session.h"
 
 namespace tiltrix::cli {
+namespace {
+
+// The line a functions-menu command ends with: the tool's own words, or its JSON.
+void PrintOutcome(CliContext& context, const Invocation& invocation, const std::string& text,
+                  bool ok) {
+    if (!invocation.json) {
+        context.Out(text);
+        return;
+    }
+    context.Out(JsonEvent(invocation.command)
+                    .Add("serial", invocation.operands[0])
+                    .Add("outcome", ok ? "ok" : "fail")
+                    .Text());
+}
+
+}  // namespace
 
 int RunSelfTest(CliContext& context, const Invocation& invocation) {
     const std::string& serial = invocation.operands[0];
@@ -24,12 +41,12 @@ int RunSelfTest(CliContext& context, const Invocation& invocation) {
         case sequences::SelfTestOutcome::NoAnswer:
             return ReportNoAnswer(context, serial);
         case sequences::SelfTestOutcome::Failed:
-            context.Out("Selftest failed");
+            PrintOutcome(context, invocation, "Selftest failed", false);
             return kExitPartialFailure;
         case sequences::SelfTestOutcome::Passed:
             break;
     }
-    context.Out("Selftest successfully");
+    PrintOutcome(context, invocation, "Selftest successfully", true);
     // The window reads the module again after a passed test; so does this, so that the
     // module ends the special mode as it does there.
     if (!sequences::ReadImage(link)) return ReportNoAnswer(context, serial);
@@ -49,7 +66,7 @@ int RunReset(CliContext& context, const Invocation& invocation) {
     if (!sequences::SoftReset(link) || !sequences::ReadImage(link)) {
         return ReportNoAnswer(context, serial);
     }
-    context.Out("Soft reset done");
+    PrintOutcome(context, invocation, "Soft reset done", true);
     return kExitOk;
 }
 

@@ -14,13 +14,13 @@ std::optional<ModuleDevice> OpenModuleForCommand(CliContext& context, const std:
                                                  int& status) {
     const auto attached = FindAttachedModule(context.host(), FromUtf8(serial));
     if (!attached) {
-        context.Error("no module with the serial '" + serial + "' is attached");
+        context.Error("no module with the serial '" + PrintableText(serial) + "' is attached");
         status = kExitNoSuchModule;
         return std::nullopt;
     }
     ModuleDevice module;
     if (!OpenAttachedModule(context.host(), *attached, module)) {
-        context.Error("module " + serial +
+        context.Error("module " + PrintableText(serial) +
                       " cannot be opened for reading and writing (check the access rights)");
         status = kExitIoError;
         return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<ModuleDevice> OpenModuleForCommand(CliContext& context, const std:
 }
 
 int ReportNoAnswer(CliContext& context, const std::string& serial) {
-    context.Error("module " + serial + ": Fail, the module does not answer");
+    context.Error("module " + PrintableText(serial) + ": Fail, " + kNoAnswerText);
     return kExitIoError;
 }
 
@@ -58,7 +58,8 @@ std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& 
 
 int ReportInUse(CliContext& context, const std::string& serial,
                 const std::optional<hid::SessionHolder>& holder) {
-    context.Error(ModuleInUseText(std::string_view(serial), holder));
+    // The holder names itself: its name is printed as safely as a serial.
+    context.Error(PrintableText(ModuleInUseText(std::string_view(serial), holder)));
     return kExitBusy;
 }
 

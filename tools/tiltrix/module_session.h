@@ -18,6 +18,9 @@ namespace tiltrix::cli {
 std::optional<ModuleDevice> OpenModuleForCommand(CliContext& context, const std::string& serial,
                                                  int& status);
 
+// Why a module's work ended without a value, as a "message" says it.
+inline constexpr char kNoAnswerText[] = "the module does not answer";
+
 // Says that the module left an exchange unanswered; gives the exit status for it.
 int ReportNoAnswer(CliContext& context, const std::string& serial);
 

@@ -36,11 +36,14 @@ private:
     std::string serial_;
 };
 
-enum class RunOutcome { Ok, Failed, InUse };
+// NoAnswer: the module could not be opened or stopped answering; Failed: it answered but
+// did not check out.
+enum class RunOutcome { Ok, Failed, NoAnswer, InUse };
 
 struct Tally {
     int programmed = 0;
     int failed = 0;
+    int noAnswer = 0;
     int inUse = 0;
 };
 
@@ -60,16 +63,16 @@ RunOutcome ProgramOpenModule(CliContext& context, ModuleDevice& module, const st
         if (result.answered) return result.Ok() ? RunOutcome::Ok : RunOutcome::Failed;
     }
     context.Error("module " + serial + " does not answer");
-    return RunOutcome::Failed;
+    return RunOutcome::NoAnswer;
 }
 
 // One module, on handles of its own: safe to run beside other modules' workers.
 RunOutcome ProgramModule(CliContext& context, const AttachedModule& attached,
                          const sequences::ProjectValues& project,
                          std::chrono::milliseconds sessionWait) {
-    const std::string serial = ToUtf8(attached.serial);
+    const std::string serial = PrintableText(attached.serial);
     ModuleDevice module;
-    RunOutcome outcome = RunOutcome::Failed;
+    RunOutcome outcome = RunOutcome::NoAnswer;
     if (OpenAttachedModule(context.host(), attached, module)) {
         outcome = ProgramOpenModule(context, module, serial, project, sessionWait);
     } else {
@@ -94,6 +97,7 @@ void ProgramAtOnce(CliContext& context, const std::vector<AttachedModule>& modul
         ++tally.programmed;
         if (outcome != RunOutcome::Ok) ++tally.failed;
         if (outcome == RunOutcome::InUse) ++tally.inUse;
+        if (outcome == RunOutcome::NoAnswer) ++tally.noAnswer;
     }
 }
 
@@ -102,7 +106,7 @@ void ProgramAtOnce(CliContext& context, const std::vector<AttachedModule>& modul
 void Watch(CliContext& context, const sequences::ProjectValues& project,
            std::chrono::milliseconds sessionWait, Tally& tally) {
     std::set<std::u16string> known;
-    while (context.keepRunning()) {
+    while (context.KeepRunning()) {
         const auto modules = ListAttachedModules(context.host());
         std::vector<AttachedModule> fresh;
         std::set<std::u16string> present;
@@ -147,6 +151,9 @@ int RunProgram(CliContext& context, const Invocation& invocation) {
                 "   Failed: " + std::to_string(tally.failed));
     // A script that would try again later learns that some module was left alone.
     if (tally.inUse > 0) return kExitBusy;
+    // A module that did not answer is told apart from one that answered wrong, as for the
+    // commands on one module.
+    if (tally.noAnswer > 0) return kExitIoError;
     return tally.failed == 0 ? kExitOk : kExitPartialFailure;
 }
 

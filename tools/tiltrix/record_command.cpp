@@ -1,5 +1,4 @@
 // tiltrix record: the data logger's sampling without the window.
-#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -7,6 +6,7 @@
 #include "sampling/sampler.h"
 #include "tools/tiltrix/commands.h"
 #include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/module_session.h"
 #include "tools/tiltrix/record_format.h"
 
@@ -14,8 +14,8 @@ namespace tiltrix::cli {
 namespace {
 
 // Writes each reading the way the chosen format wants and ends the run at the first read
-// that brings nothing or the first line that cannot be written: a recording with a gap
-// would pass for a whole one.
+// that brings nothing or the first line that cannot be written (the context has said why):
+// a recording with a gap would pass for a whole one.
 class RecordObserver final : public sampling::SamplingObserver {
 public:
     using Write = std::function<bool(Clock::Duration sinceFirst, const AccelSample& sample)>;
@@ -31,12 +31,15 @@ public:
         if (!delivering) Fail(moduleFailed_);
     }
     void OnLogWriteFailed(const std::filesystem::path& /*path*/,
-                          const std::string& /*reason*/) override {
+                          const std::string& reason) override {
+        logWriteFailure_ = reason;
         Fail(writeFailed_);
     }
 
     bool moduleFailed() const { return moduleFailed_; }
     bool writeFailed() const { return writeFailed_; }
+    // Why the sampler's log file could not take a line, in the system's words.
+    const std::optional<std::string>& logWriteFailure() const { return logWriteFailure_; }
 
 private:
     void Fail(bool& what) {
@@ -49,6 +52,7 @@ private:
     std::optional<Clock::Duration> first_;
     bool moduleFailed_ = false;
     bool writeFailed_ = false;
+    std::optional<std::string> logWriteFailure_;
 };
 
 // The sampler is announced for exactly as long as it can be interrupted.
@@ -76,39 +80,43 @@ int RunRecord(CliContext& context, const Invocation& invocation) {
     sampling::Sampler sampler(context.clock(), context.tickWaiter());
     sampler.HandOver(std::move(*module));
     const bool csv = invocation.format == RecordFormat::Csv;
-    const bool toFile = invocation.outFile.has_value();
+    const bool toFile = invocation.outFile && *invocation.outFile != kStandardOutputName;
+    const std::string outName = toFile ? *invocation.outFile : "standard output";
 
-    std::ofstream csvFile;
+    std::optional<OutputFile> csvFile;
     if (toFile) {
-        bool created = false;
+        std::string whyNot;
         if (csv) {
-            csvFile.open(*invocation.outFile, std::ios::binary | std::ios::trunc);
-            created = csvFile.is_open();
+            csvFile.emplace(*invocation.outFile);
+            if (!csvFile->IsOpen()) whyNot = csvFile->OpenError();
+        } else if (const auto error = sampler.CreateLogFile(*invocation.outFile)) {
+            whyNot = *error;
         } else {
             // The log goes through the sampler's own log file: the same lines as the window's.
-            created = !sampler.CreateLogFile(*invocation.outFile).has_value();
-            if (created) {
-                sampler.SetFlags(
-                    {.m_bFileCreated = true, .m_bRecordStarted = true, .m_bRecordArmed = true});
-            }
+            sampler.SetFlags(
+                {.m_bFileCreated = true, .m_bRecordStarted = true, .m_bRecordArmed = true});
         }
-        if (!created) {
-            context.Error(*invocation.outFile + ": the file cannot be created");
+        if (!whyNot.empty()) {
+            context.Error(*invocation.outFile + ": the file cannot be created: " + whyNot);
             return kExitIoError;
         }
     }
 
+    // Every line goes out at once, so that a full disk or a closed pipe ends the run at its
+    // first reading, or before it at the header.
+    const auto writeOut = [&](const std::string& bytes) {
+        return csvFile ? context.WriteFile(*csvFile, bytes) : context.OutBytes(bytes);
+    };
     RecordObserver::Write write;
-    if (csv && toFile) {
-        csvFile << CsvHeader();
-        write = [&](Clock::Duration at, const AccelSample& sample) {
-            return static_cast<bool>(csvFile << CsvLine(at, sample));
-        };
-    } else if (csv) {
-        context.OutBytes(CsvHeader());
-        write = [&](Clock::Duration at, const AccelSample& sample) {
-            context.OutBytes(CsvLine(at, sample));
-            return true;
+    if (csv) {
+        if (!writeOut(CsvHeader())) return kExitIoError;
+        const bool unixTime = invocation.time == RecordTime::Unix;
+        write = [&, unixTime](Clock::Duration sinceFirst, const AccelSample& sample) {
+            const Clock::Duration time = unixTime
+                                             ? std::chrono::duration_cast<Clock::Duration>(
+                                                   context.clock().CalendarNow().time_since_epoch())
+                                             : sinceFirst;
+            return writeOut(CsvLine(time, sample));
         };
     } else if (toFile) {
         write = [](Clock::Duration, const AccelSample&) { return true; };
@@ -116,8 +124,7 @@ int RunRecord(CliContext& context, const Invocation& invocation) {
         write = [&](Clock::Duration, const AccelSample& sample) {
             const auto line =
                 sampling::FormatLogLine(sampling::CurrentTimeStamp(context.clock()), sample);
-            context.OutBytes({line.begin(), line.end()});
-            return true;
+            return context.OutBytes({line.begin(), line.end()});
         };
     }
     RecordObserver observer(sampler, std::move(write));
@@ -129,23 +136,27 @@ int RunRecord(CliContext& context, const Invocation& invocation) {
         context.tickWaiter().Reset();
         AnnouncedSampler announced(context, sampler);
         // An interrupt before the announcement is not lost: it is seen here.
-        if (!context.keepRunning()) sampler.RequestStop();
+        if (!context.KeepRunning()) sampler.RequestStop();
         counts = sampler.Run({.period = sampling::kSamplePeriodMs,
                               .duration = std::chrono::duration_cast<Clock::Duration>(
                                   std::chrono::duration<double>(*invocation.seconds))});
     }
     sampler.CloseLogFile();
-    if (csvFile.is_open()) csvFile.flush();
-    if (observer.writeFailed() || (csvFile.is_open() && !csvFile)) {
-        context.Error(*invocation.outFile + ": the readings cannot be written");
-        return kExitIoError;
-    }
+    if (observer.logWriteFailure()) context.OutputFailed(outName, *observer.logWriteFailure());
+    if (observer.writeFailed()) return kExitIoError;
 
-    const std::string summary = RecordSummary(counts);
-    if (toFile) {
-        context.Out(summary);
+    if (invocation.json) {
+        context.Out(JsonEvent("record")
+                        .Add("serial", serial)
+                        .Add("file", outName)
+                        .Add("readings", counts.readings)
+                        .AddDecimal("rate", SamplingRate(counts), 1)
+                        .Add("lost", counts.skippedTicks)
+                        .Text());
+    } else if (toFile) {
+        context.Out(RecordSummary(counts));
     } else {
-        context.Note(summary);
+        context.Note(RecordSummary(counts));
     }
     if (observer.moduleFailed()) return ReportNoAnswer(context, serial);
     return kExitOk;

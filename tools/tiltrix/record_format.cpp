@@ -21,10 +21,14 @@ std::string CsvLine(Clock::Duration sinceStart, const AccelSample& sample) {
     return line;
 }
 
-std::string RecordSummary(const sampling::SamplingCounts& counts) {
+double SamplingRate(const sampling::SamplingCounts& counts) {
     // Each tick ends one period of the run, so the last tick's time is the time sampled.
     const double seconds = std::chrono::duration<double>(counts.lastTick - counts.started).count();
-    const double rate = seconds > 0 ? static_cast<double>(counts.readings) / seconds : 0.0;
+    return seconds > 0 ? static_cast<double>(counts.readings) / seconds : 0.0;
+}
+
+std::string RecordSummary(const sampling::SamplingCounts& counts) {
+    const double rate = SamplingRate(counts);
     // Only ticks given up count as lost: a late tick still reads the report the module queued.
     return "Readings: " + std::to_string(counts.readings) + "   Rate: " + FixedDecimal(rate, 1) +
            " per second   Lost: " + std::to_string(counts.skippedTicks);

@@ -94,10 +94,11 @@ TEST_F(BusyModuleTest, ListTellsWhoUsesTheModuleWithoutWaiting) {
                               "TX3  Tiltrix  answers", "TX4  Tiltrix  in use by another program"}));
     EXPECT_EQ(Run({"list", "--json"}), kExitOk);
     EXPECT_EQ(out.str(),
-              "[{\"serial\":\"TX2\",\"family\":\"Tiltrix\",\"answers\":null,"
+              "{\"schema\":1,\"event\":\"list\",\"modules\":["
+              "{\"serial\":\"TX2\",\"family\":\"Tiltrix\",\"answers\":null,"
               "\"inUse\":{\"program\":\"calibration\",\"process\":4711}},"
               "{\"serial\":\"TX3\",\"family\":\"Tiltrix\",\"answers\":true},"
-              "{\"serial\":\"TX4\",\"family\":\"Tiltrix\",\"answers\":null,\"inUse\":{}}]\n");
+              "{\"serial\":\"TX4\",\"family\":\"Tiltrix\",\"answers\":null,\"inUse\":{}}]}\n");
     EXPECT_TRUE(clock.Waits().empty());
     EXPECT_TRUE(SentToBusyModule().empty());
 }

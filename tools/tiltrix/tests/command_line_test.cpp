@@ -23,26 +23,40 @@ TEST_P(UsageErrorTest, IsRefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrorTest,
-    ::testing::Values(UsageCase{{}, "no command"}, UsageCase{{"flash"}, "unknown command 'flash'"},
-                      UsageCase{{"show"}, "takes 1 operand(s), not 0"},
-                      UsageCase{{"show", "A", "B"}, "usage: tiltrix show SERIAL"},
-                      UsageCase{{"list", "--eeprom"}, "does not take --eeprom"},
-                      UsageCase{{"program", "p.cfg", "--all", "--watch"}, "do not go together"},
-                      UsageCase{{"record", "TX1"}, "needs --seconds"},
-                      UsageCase{{"record", "TX1", "--seconds"}, "needs a value"},
-                      UsageCase{{"record", "TX1", "--seconds", "abc"}, "not 'abc'"},
-                      UsageCase{{"record", "TX1", "--seconds", "-1"}, "above 0"},
-                      UsageCase{{"record", "TX1", "--seconds", "inf"}, "not 'inf'"},
-                      UsageCase{{"record", "TX1", "--seconds", "2", "--format", "xml"},
-                                "csv or log, not 'xml'"},
-                      UsageCase{{"help", "flash"}, "one known command"},
-                      UsageCase{{"show", "TX1", "--wait-busy"}, "needs a value"},
-                      UsageCase{{"show", "TX1", "--wait-busy", "-1"}, "from 0 up to 86400"},
-                      UsageCase{{"show", "TX1", "--wait-busy", "86401"}, "not '86401'"},
-                      UsageCase{{"show", "TX1", "--wait-busy", "nan"}, "not 'nan'"},
-                      UsageCase{{"list", "--wait-busy", "1"}, "does not take --wait-busy"},
-                      UsageCase{{"record", "TX1", "--seconds", "1", "--wait-busy", "1"},
-                                "does not take --wait-busy"}));
+    ::testing::Values(
+        UsageCase{{}, "no command"}, UsageCase{{"flash"}, "unknown command 'flash'"},
+        UsageCase{{"show"}, "takes 1 operand(s), not 0"},
+        UsageCase{{"show", "A", "B"}, "usage: tiltrix show SERIAL"},
+        UsageCase{{"list", "--eeprom"}, "does not take --eeprom"},
+        UsageCase{{"program", "p.cfg", "--all", "--watch"}, "do not go together"},
+        UsageCase{{"record", "TX1"}, "needs --seconds"},
+        UsageCase{{"record", "TX1", "--seconds"}, "needs a value"},
+        UsageCase{{"record", "TX1", "--seconds", "abc"}, "not 'abc'"},
+        UsageCase{{"record", "TX1", "--seconds", "-1"}, "above 0"},
+        UsageCase{{"record", "TX1", "--seconds", "inf"}, "not 'inf'"},
+        UsageCase{{"record", "TX1", "--seconds", "2", "--format", "xml"}, "csv or log, not 'xml'"},
+        UsageCase{{"help", "flash"}, "one known command"},
+        UsageCase{{"show", "TX1", "--wait-busy"}, "needs a value"},
+        UsageCase{{"show", "TX1", "--wait-busy", "-1"}, "from 0 up to 86400"},
+        UsageCase{{"show", "TX1", "--wait-busy", "86401"}, "not '86401'"},
+        UsageCase{{"show", "TX1", "--wait-busy", "nan"}, "not 'nan'"},
+        UsageCase{{"list", "--wait-busy", "1"}, "does not take --wait-busy"},
+        UsageCase{{"record", "TX1", "--seconds", "1", "--wait-busy", "1"},
+                  "does not take --wait-busy"},
+        UsageCase{{"verify", "p.cfg"}, "takes at least 2 operand(s), not 1"},
+        UsageCase{{"wait", "A", "B"}, "takes 0 to 1 operand(s), not 2"},
+        UsageCase{{"wait", "--timeout", "-1"}, "from 0 up to 86400, not '-1'"},
+        UsageCase{{"wait", "--timeout"}, "needs a value"},
+        UsageCase{{"record", "TX1", "--seconds", "1", "--time", "local"},
+                  "start or unix, not 'local'"},
+        UsageCase{{"record", "TX1", "--seconds", "1", "--time", "unix", "--format", "log", "--out",
+                   "r.log"},
+                  "--time is for csv"},
+        UsageCase{{"record", "TX1", "--seconds", "1", "--json"}, "--json needs --out"},
+        UsageCase{{"record", "TX1", "--seconds", "1", "--json", "--out", "-"},
+                  "--json needs --out"},
+        UsageCase{{"--version", "list"}, "--version takes nothing more"},
+        UsageCase{{"help", "--json"}, "one known command"}));
 
 TEST(CommandLineTest, TakesOperandsAndOptionsInAnyOrder) {
     const auto parsed =
@@ -71,18 +85,54 @@ TEST(CommandLineTest, HelpIsAskedForAnywhere) {
         ASSERT_NE(invocation, nullptr) << arguments[0];
         EXPECT_TRUE(invocation->help);
     }
+    for (const char* asking : {"--help", "-h"}) {
+        const auto parsed = ParseCommandLine({"help", asking});
+        const auto* invocation = std::get_if<Invocation>(&parsed);
+        ASSERT_NE(invocation, nullptr) << asking;
+        EXPECT_TRUE(invocation->help);
+        EXPECT_EQ(invocation->command, "help") << "help's own help";
+    }
+}
+
+TEST(CommandLineTest, TakesTheOperandsEachCommandAllows) {
+    const auto verify = ParseCommandLine({"verify", "p.cfg", "A", "B", "C", "--eeprom", "--json"});
+    const auto* verifying = std::get_if<Invocation>(&verify);
+    ASSERT_NE(verifying, nullptr);
+    EXPECT_EQ(verifying->operands, (std::vector<std::string>{"p.cfg", "A", "B", "C"}));
+    EXPECT_TRUE(verifying->eeprom && verifying->json);
+
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"wait"}, {"wait", "TX1"}, {"wait", "--timeout", "0"}, {"wait", "TX1", "--json"}}) {
+        EXPECT_TRUE(std::holds_alternative<Invocation>(ParseCommandLine(arguments)))
+            << arguments.size();
+    }
+    const auto timed = ParseCommandLine({"wait", "--timeout", "2.5"});
+    ASSERT_TRUE(std::holds_alternative<Invocation>(timed));
+    EXPECT_EQ(std::get<Invocation>(timed).timeoutSeconds, 2.5);
+
+    const auto record =
+        ParseCommandLine({"record", "TX1", "--seconds", "1", "--out", "-", "--time", "unix"});
+    ASSERT_TRUE(std::holds_alternative<Invocation>(record));
+    EXPECT_EQ(std::get<Invocation>(record).outFile, "-");
+    EXPECT_EQ(std::get<Invocation>(record).time, RecordTime::Unix);
+
+    const auto version = ParseCommandLine({"--version"});
+    ASSERT_TRUE(std::holds_alternative<Invocation>(version));
+    EXPECT_TRUE(std::get<Invocation>(version).version);
 }
 
 TEST(HelpTextTest, NamesEveryCommandAndEachHasItsOwn) {
     const std::string general = GeneralHelp();
-    for (const char* command :
-         {"list", "show", "write", "save", "program", "selftest", "reset", "record"}) {
+    for (const char* command : {"list", "show", "write", "save", "program", "selftest", "reset",
+                                "record", "verify", "wait", "help"}) {
         EXPECT_NE(general.find(std::string("tiltrix ") + command), std::string::npos) << command;
         EXPECT_EQ(CommandHelp(command).rfind(std::string("usage: tiltrix ") + command, 0), 0u);
     }
     EXPECT_NE(general.find("64"), std::string::npos) << "the exit statuses are told";
     EXPECT_NE(general.find("75 a module was in use"), std::string::npos);
     EXPECT_NE(general.find("--wait-busy SECONDS"), std::string::npos);
+    EXPECT_NE(general.find("141 the reader of standard output went away"), std::string::npos);
+    EXPECT_NE(general.find("tiltrix --version"), std::string::npos);
 }
 
 }  // namespace

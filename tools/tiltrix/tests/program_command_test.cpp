@@ -52,7 +52,8 @@ TEST_F(TiltrixTest, ProgramAllRunsEveryModuleOnItsOwnHandlesAndCountsTheFailures
     std::once_flag pull;
     clock.SetSleepObserver([&] { std::call_once(pull, [&] { modules[1].Unplug(); }); });
     const std::string project = WriteConfig("project.cfg", kProject);
-    EXPECT_EQ(Run({"program", project, "--all"}), 1);
+    // Both failed modules stopped answering: 74, as for a command on one module.
+    EXPECT_EQ(Run({"program", project, "--all"}), 74);
     clock.SetSleepObserver(nullptr);
 
     const auto lines = OutLines();
@@ -70,6 +71,15 @@ TEST_F(TiltrixTest, ProgramAllRunsEveryModuleOnItsOwnHandlesAndCountsTheFailures
         EXPECT_EQ(modules[i].EepromCell(0x35), kProject[10]);
     }
     EXPECT_EQ(host.OpenHandleCount(), 0u) << "every worker closed its handles";
+}
+
+TEST_F(TiltrixTest, ProgramFailsWithOneWhenAModuleAnswersButDoesNotCheckOut) {
+    auto module = host.AddModule({.serial = u"TX1"});
+    // The cell keeps its old value, which the reset brings into the register.
+    module.SetEepromCell(0x2E, 0x33);
+    module.SetRegisterStuck(0x2E, true);
+    EXPECT_EQ(Run({"program", WriteConfig("p.cfg", kProject)}), 1);
+    EXPECT_EQ(OutLines(), (std::vector<std::string>{"SN: TX1   C: Fail", "Count: 1   Failed: 1"}));
 }
 
 TEST_F(TiltrixTest, ProgramWithoutAModuleSaysSo) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/text/testing/decimal_comma_locale.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
 namespace tiltrix::cli {
@@ -167,17 +168,63 @@ TEST_F(RecordTest, LogToStandardOutputHasTheLogFilesBytes) {
 class RecordUnwritableTest : public RecordTest,
                              public ::testing::WithParamInterface<const char*> {};
 
-// A full disk: the recording stops and says so instead of reporting readings it lost.
+// A full disk: the recording stops and says so instead of reporting readings it lost. The
+// CSV's header is written at once, so the run does not even start.
 TEST_P(RecordUnwritableTest, SaysTheReadingsCannotBeWritten) {
     EXPECT_EQ(
         Run({"record", "TX1", "--seconds", "10", "--format", GetParam(), "--out", "/dev/full"}),
         74);
-    EXPECT_NE(err.str().find("/dev/full: the readings cannot be written"), std::string::npos);
+    EXPECT_EQ(err.str().rfind("tiltrix: cannot write /dev/full: ", 0), 0u) << err.str();
+    EXPECT_EQ(Lines(err.str()).size(), 1u) << err.str();
     EXPECT_TRUE(out.str().empty());
     EXPECT_LT(clock.Now(), std::chrono::seconds(10));
+    if (std::string(GetParam()) == "csv") {
+        EXPECT_EQ(clock.Now(), Clock::Duration{0});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordUnwritableTest, ::testing::Values("csv", "log"));
+
+// "-" is standard output, as for most programs; the summary then goes to standard error.
+TEST_F(RecordTest, DashIsStandardOutput) {
+    ASSERT_EQ(Run({"record", "TX1", "--seconds", "0.016", "--out", "-"}), 0) << err.str();
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_EQ(lines[0], "time,x,y,z");
+    EXPECT_EQ(lines[2].substr(0, 6), "0.008,");
+    EXPECT_EQ(err.str(), "Readings: 2   Rate: 125.0 per second   Lost: 0\n");
+    EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// The milliseconds of a CSV line's time, "1728000001.234,..." as 1728000001234.
+long long LineMilliseconds(const std::string& line) {
+    const auto point = line.find('.');
+    if (point == std::string::npos || line.size() < point + 5 || line[point + 4] != ',') return -1;
+    return std::stoll(line.substr(0, point)) * 1000 + std::stoll(line.substr(point + 1, 3));
+}
+
+// The wall clock is the test clock's calendar: 20000 days after 1970 at its start, moving
+// with it.
+TEST_F(RecordTest, UnixTimeIsTheWallClockOfEachReading) {
+    clock.Advance(std::chrono::milliseconds(1234));
+    const long long start = 20000LL * 86400 * 1000 + 1234;
+    ASSERT_EQ(Run({"record", "TX1", "--seconds", "0.016", "--time", "unix"}), 0) << err.str();
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_EQ(lines[0], "time,x,y,z");
+    const long long first = LineMilliseconds(lines[1]);
+    EXPECT_GE(first, start) << lines[1];
+    EXPECT_LE(first, start + 8) << lines[1];
+    EXPECT_EQ(LineMilliseconds(lines[2]) - first, 8) << lines[2];
+}
+
+TEST_F(RecordTest, JsonSummaryIsOneObject) {
+    ASSERT_EQ(Run({"record", "TX1", "--seconds", "0.04", "--out", PathOf("r.csv"), "--json"}), 0)
+        << err.str();
+    EXPECT_EQ(out.str(), "{\"schema\":1,\"event\":\"record\",\"serial\":\"TX1\",\"file\":" +
+                             JsonString(PathOf("r.csv")) +
+                             ",\"readings\":5,\"rate\":125.0,\"lost\":0}\n");
+}
 
 TEST_F(RecordTest, AnOutputThatCannotBeCreatedIsRefusedBeforeSampling) {
     for (const char* format : {"csv", "log"}) {

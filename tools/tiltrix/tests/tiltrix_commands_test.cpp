@@ -3,6 +3,7 @@
 
 #include "modulelink/register_access.h"
 #include "regmodel/config_file_writer.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
 namespace tiltrix::cli {
@@ -35,14 +36,15 @@ TEST_F(TiltrixTest, ListShowsEveryModuleItsFamilyAndWhetherItAnswers) {
                                         "TX3  Tiltrix  does not answer"}));
     EXPECT_EQ(Run({"list", "--json"}), 0);
     EXPECT_EQ(out.str(),
-              "[{\"serial\":\"TX1\",\"family\":\"Tiltrix\",\"answers\":true},"
+              "{\"schema\":1,\"event\":\"list\",\"modules\":["
+              "{\"serial\":\"TX1\",\"family\":\"Tiltrix\",\"answers\":true},"
               "{\"serial\":\"PX2\",\"family\":\"Pointrix\",\"answers\":true},"
-              "{\"serial\":\"TX3\",\"family\":\"Tiltrix\",\"answers\":false}]\n");
+              "{\"serial\":\"TX3\",\"family\":\"Tiltrix\",\"answers\":false}]}\n");
 }
 
 TEST_F(TiltrixTest, ListOfNothingIsEmpty) {
     EXPECT_EQ(Run({"list", "--json"}), 0);
-    EXPECT_EQ(out.str(), "[]\n");
+    EXPECT_EQ(out.str(), "{\"schema\":1,\"event\":\"list\",\"modules\":[]}\n");
 }
 
 class ShowTest : public TiltrixTest {
@@ -88,16 +90,59 @@ TEST_F(ShowTest, ShowsRegistersSettingsCalibrationAndStatus) {
 TEST_F(ShowTest, JsonHasTheShapeScriptsRelyOn) {
     ASSERT_EQ(Run({"show", "TX9", "--json"}), 0);
     const std::string json = out.str();
+    EXPECT_EQ(json.find('\n'), json.size() - 1) << "one line";
     for (const char* part :
-         {"{\"serial\":\"TX9\",\"family\":\"Tiltrix\",\"registers\":[{\"address\":\"0x08\","
-          "\"value\":\"0x02\"},{\"address\":\"0x09\",\"value\":\"0x84\"},",
-          "\"settings\":{\"range\":\"4\",\"bandwidth\":\"375\",\"lowG\":{\"enabled\":true,"
-          "\"threshold\":\"0A\",\"duration\":\"00\",\"counter\":1,\"hysteresis\":\"2\"},",
+         {"{\"schema\":1,\"event\":\"show\",\"serial\":\"TX9\",\"family\":\"Tiltrix\","
+          "\"registers\":[{\"address\":8,\"value\":2},{\"address\":9,\"value\":132},",
+          "{\"address\":20,\"value\":236}",
+          "\"settings\":{\"range\":4,\"bandwidth\":375,\"lowG\":{\"enabled\":true,"
+          "\"threshold\":10,\"duration\":0,\"counter\":1,\"hysteresis\":2},",
+          "\"interruptMode\":{\"code\":0,\"name\":\"none\"},",
           "\"calibration\":[{\"axis\":\"X\",\"offset\":515,\"gain\":5},",
           "\"status\":{\"selfTest\":true,\"highG\":false,\"lowG\":false,\"highGLatched\":true,"
           "\"lowGLatched\":false,\"alertPhase\":false}}\n"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
     }
+    EXPECT_EQ(json.find("\"eeprom\""), std::string::npos) << "only when asked for";
+}
+
+// Bits 7..6 of register 0x0B: codes 0 to 2 have names, 3 has none and shows as itself.
+TEST_F(ShowTest, InterruptModeShowsItsNameOrElseItsCode) {
+    const std::pair<std::uint8_t, std::string> cases[] = {
+        {0x05, "none"}, {0x45, "any motion"}, {0x85, "alert"}, {0xC5, "code 3"}};
+    for (const auto& [register0B, text] : cases) {
+        module.SetRegister(0x0B, register0B);
+        ASSERT_EQ(Run({"show", "TX9"}), 0) << err.str();
+        const auto lines = OutLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Interrupt mode: " + text), lines.end())
+            << text;
+    }
+    ASSERT_EQ(Run({"show", "TX9", "--json"}), 0);
+    EXPECT_NE(out.str().find("\"interruptMode\":{\"code\":3,\"name\":null}"), std::string::npos);
+}
+
+// The cells differ from the working registers until the next soft reset: show tells both.
+TEST_F(ShowTest, EepromShowsTheConfigurationAndCalibrationCells) {
+    module.SetEepromCell(0x2E, 0x33);
+    module.SetEepromCell(0x36, 0x41);  // X: offset low bits 01, gain 1
+    module.SetEepromCell(0x3A, 0x02);  // X: offset high bits
+    ASSERT_EQ(Run({"show", "TX9", "--eeprom"}), 0) << err.str();
+    const auto lines = OutLines();
+    const auto eeprom = std::find(lines.begin(), lines.end(), "EEPROM:");
+    ASSERT_NE(eeprom, lines.end()) << out.str();
+    ASSERT_GE(lines.end() - eeprom, 16);
+    EXPECT_EQ(eeprom[1].substr(0, 6), "  0x2B");
+    EXPECT_EQ(eeprom[4], "  0x2E  0x33");
+    EXPECT_EQ(eeprom[12], "EEPROM calibration:");
+    EXPECT_EQ(eeprom[13], "  X  offset 0x009  gain 0x001");
+    EXPECT_EQ(module.Register(0x0A) & 0x10, 0) << "EEPROM writing left off";
+
+    ASSERT_EQ(Run({"show", "TX9", "--eeprom", "--json"}), 0);
+    EXPECT_NE(out.str().find("\"eeprom\":{\"registers\":[{\"address\":43,"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("{\"address\":46,\"value\":51}"), std::string::npos);
+    EXPECT_NE(out.str().find("\"calibration\":[{\"axis\":\"X\",\"offset\":9,\"gain\":1}"),
+              std::string::npos);
 }
 
 struct ExitCase {
@@ -202,6 +247,16 @@ TEST_F(WriteTest, ARegisterThatReadsBackDifferentlyIsAFaultAndFailsTheCall) {
     module.SetRegisterStuck(0x0E, true);
     EXPECT_EQ(Run({"write", "TX5", config}), 1);
     EXPECT_EQ(OutLines().at(3), "0x0E  0x33  Fault");
+    EXPECT_EQ(Run({"write", "TX5", config, "--json"}), 1);
+    const std::string json = out.str();
+    EXPECT_EQ(
+        json.rfind("{\"schema\":1,\"event\":\"write\",\"serial\":\"TX5\",\"target\":\"image\","
+                   "\"registers\":[{\"address\":11,\"value\":5,\"expected\":5},",
+                   0),
+        0u)
+        << json;
+    EXPECT_NE(json.find("{\"address\":14,\"value\":51,\"expected\":128}"), std::string::npos);
+    EXPECT_NE(json.find("],\"outcome\":\"fail\"}\n"), std::string::npos) << json;
 }
 
 TEST_F(WriteTest, APulledModuleShowsNoValueItDidNotRead) {
@@ -213,6 +268,20 @@ TEST_F(WriteTest, APulledModuleShowsNoValueItDidNotRead) {
     clock.SetSleepObserver(nullptr);
     EXPECT_TRUE(OutLines().empty()) << out.str();
     EXPECT_NE(err.str().find("TX5: Fail"), std::string::npos);
+
+    // In JSON the write reports its failure with no register it did not read.
+    auto second = host.AddModule({.serial = u"TX6"});
+    pauses = 0;
+    clock.SetSleepObserver([&] {
+        if (pauses++ == 1) second.Unplug();
+    });
+    EXPECT_EQ(Run({"write", "TX6", config, "--json"}), 74);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(
+        out.str(),
+        "{\"schema\":1,\"event\":\"write\",\"serial\":\"TX6\",\"target\":\"image\","
+        "\"registers\":[],\"outcome\":\"fail\",\"message\":\"the module does not answer\"}\n");
+    EXPECT_NE(err.str().find("TX6: Fail"), std::string::npos);
 }
 
 TEST_F(TiltrixTest, SaveWritesTheFileTheRegisterToolSaves) {
@@ -230,26 +299,55 @@ TEST_F(TiltrixTest, SaveWritesTheFileTheRegisterToolSaves) {
         }
     }
     EXPECT_EQ(FileBytes(PathOf("saved.cfg")), expected);
+
+    ASSERT_EQ(Run({"save", "TX7", PathOf("again.cfg"), "--json"}), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "{\"schema\":1,\"event\":\"save\",\"serial\":\"TX7\",\"file\":" +
+                  JsonString(PathOf("again.cfg")) +
+                  ",\"registers\":[{\"address\":11,\"value\":5},{\"address\":12,"
+                  "\"value\":10},{\"address\":13,\"value\":0},{\"address\":14,\"value\":"
+                  "128},{\"address\":15,\"value\":0},{\"address\":16,\"value\":16},{"
+                  "\"address\":17,\"value\":74},{\"address\":18,\"value\":0},{\"address\":"
+                  "19,\"value\":0},{\"address\":20,\"value\":236},{\"address\":21,"
+                  "\"value\":128}]}\n");
 }
 
 TEST_F(TiltrixTest, SelftestTellsTheOutcome) {
     auto module = host.AddModule({.serial = u"TX8"});
     EXPECT_EQ(Run({"selftest", "TX8"}), 0);
     EXPECT_EQ(OutLines().at(0), "Selftest successfully");
+    EXPECT_EQ(Run({"selftest", "TX8", "--json"}), 0);
+    EXPECT_EQ(out.str(),
+              "{\"schema\":1,\"event\":\"selftest\",\"serial\":\"TX8\",\"outcome\":\"ok\"}\n");
     module.SetSelfTestPasses(false);
     EXPECT_EQ(Run({"selftest", "TX8"}), 1);
     EXPECT_EQ(OutLines().at(0), "Selftest failed");
+    EXPECT_EQ(Run({"selftest", "TX8", "--json"}), 1);
+    EXPECT_EQ(out.str(),
+              "{\"schema\":1,\"event\":\"selftest\",\"serial\":\"TX8\",\"outcome\":\"fail\"}\n");
 }
 
 TEST_F(TiltrixTest, ResetReloadsTheWorkingRegistersFromTheEeprom) {
     auto module = host.AddModule({.serial = u"TX8"});
     module.SetEepromCell(0x2C, 0x77);
-    EXPECT_EQ(Run({"reset", "TX8"}), 0);
+    EXPECT_EQ(Run({"reset", "TX8", "--json"}), 0);
+    EXPECT_EQ(out.str(),
+              "{\"schema\":1,\"event\":\"reset\",\"serial\":\"TX8\",\"outcome\":\"ok\"}\n");
     EXPECT_EQ(module.Register(0x0C), 0x77);
     const auto sent = Sent();
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0].bytes[3], 0x02);
     EXPECT_EQ(sent[1].time - sent[0].time, milliseconds(250));
+}
+
+TEST_F(TiltrixTest, VersionAndHelpOfHelpEndWell) {
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out.str().rfind("tiltrix ", 0), 0u);
+    EXPECT_EQ(OutLines().size(), 1u);
+    EXPECT_GT(out.str().size(), std::string("tiltrix \n").size()) << "a version follows";
+    EXPECT_EQ(Run({"help", "--help"}), 0);
+    EXPECT_EQ(out.str().rfind("usage: tiltrix help [COMMAND]", 0), 0u) << out.str();
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(TiltrixTest, ProgressGoesToStandardErrorOnlyForATerminal) {

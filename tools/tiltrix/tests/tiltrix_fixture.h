@@ -59,7 +59,7 @@ protected:
     int Run(const std::vector<std::string>& arguments) {
         out.str("");
         err.str("");
-        CliContext context(host, clock, out, err);
+        CliContext context(host, clock, output ? *output : out, err);
         context.progress = progress;
         context.keepRunning = keepRunning;
         context.announceSampler = [this](sampling::Sampler* sampler) { runningSampler = sampler; };
@@ -83,6 +83,8 @@ protected:
     sim::SimulatedHidHost host{clock};
     std::ostringstream out;
     std::ostringstream err;
+    // Where standard output goes instead of `out`, when a test gives one.
+    std::ostream* output = nullptr;
     bool progress = false;
     std::function<bool()> keepRunning = [] { return true; };
     SleepingTickWaiter tickWaiter{clock};

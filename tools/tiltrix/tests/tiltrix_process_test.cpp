@@ -1,9 +1,13 @@
 // tiltrix as a user runs it, against tiltrix-sim serving several virtual modules.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "modulelink/discovery.h"
@@ -20,6 +24,39 @@ namespace {
 using sim::test_support::RunProgram;
 using sim::test_support::RunTool;
 using sim::test_support::ToolRun;
+
+struct Ending {
+    bool exited = false;  // by itself, not killed by a signal
+    int status = -1;
+    std::string err;
+};
+
+// tiltrix with its standard output on `output` (which it takes over) and its standard error
+// in a file, to its end.
+Ending RunWithOutput(const std::vector<std::string>& arguments, int output,
+                     const std::filesystem::path& errorFile) {
+    std::vector<std::string> words{TILTRIX_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> vector;
+    for (auto& word : words) vector.push_back(word.data());
+    vector.push_back(nullptr);
+    const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(error, STDERR_FILENO);
+        ::execv(vector[0], vector.data());
+        ::_exit(127);
+    }
+    ::close(output);
+    ::close(error);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream file(errorFile);
+    return {WIFEXITED(status),
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            {std::istreambuf_iterator<char>(file), {}}};
+}
 
 class TiltrixProcessTest : public ::testing::Test {
 protected:
@@ -41,7 +78,7 @@ protected:
         return project.string();
     }
     static bool HoldsTheProject(const ToolRun& show) {
-        return show.out.find("{\"address\":\"0x14\",\"value\":\"0xEC\"}") != std::string::npos;
+        return show.out.find("{\"address\":20,\"value\":236}") != std::string::npos;
     }
 
     // The environment first: the programs and the host read it.
@@ -73,8 +110,7 @@ TEST_F(TiltrixProcessTest, ProgramsEveryVirtualModuleAndShowsWhatWasProgrammed) 
         EXPECT_NE(program.out.find("SN: " + serial + "   C: Ok"), std::string::npos) << serial;
         const ToolRun show = Tiltrix({"show", serial, "--json"});
         EXPECT_EQ(show.exitCode, 0) << show.err;
-        EXPECT_NE(show.out.find("{\"address\":\"0x14\",\"value\":\"0xEC\"}"), std::string::npos)
-            << show.out;
+        EXPECT_TRUE(HoldsTheProject(show)) << show.out;
     }
 }
 
@@ -94,11 +130,34 @@ TEST_F(TiltrixProcessTest, ASilentModuleFailsWithoutAValueAndTheOthersGoOn) {
     const auto project = runtime.Path() / "project.cfg";
     SaveConfigFile(project, image);
     const ToolRun program = Tiltrix({"program", project.string(), "--all"});
-    EXPECT_EQ(program.exitCode, 1);
+    EXPECT_EQ(program.exitCode, 74);
     EXPECT_NE(program.out.find("SN: " + silent + "   C: Fail"), std::string::npos);
     EXPECT_NE(program.out.find("Count: 3   Failed: 1"), std::string::npos) << program.out;
     EXPECT_EQ(Tiltrix({"show", "NOSUCH"}).exitCode, 69);
     EXPECT_EQ(Tiltrix({"frobnicate"}).exitCode, 64);
+}
+
+// The real program with its real signals: a full disk is said, a reader that went away
+// ends a ten-second recording at once, without a word and by the program's own exit, with
+// the status a shell shows for a program a closed pipe ended.
+TEST_F(TiltrixProcessTest, OutputThatCannotBeWrittenEndsTheProgramAsAShellExpects) {
+    const auto errorFile = runtime.Path() / "err.txt";
+    const Ending full = RunWithOutput({"record", "TX000001", "--seconds", "10"},
+                                      ::open("/dev/full", O_WRONLY | O_CLOEXEC), errorFile);
+    EXPECT_TRUE(full.exited);
+    EXPECT_EQ(full.status, 74);
+    EXPECT_EQ(full.err, "tiltrix: cannot write standard output: No space left on device\n");
+
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const auto start = std::chrono::steady_clock::now();
+    const Ending closed =
+        RunWithOutput({"record", "TX000001", "--seconds", "10"}, ends[1], errorFile);
+    EXPECT_TRUE(closed.exited) << "not killed by SIGPIPE";
+    EXPECT_EQ(closed.status, 141);
+    EXPECT_EQ(closed.err, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // This test's process drives TX000002 as a tool's window would; tiltrix, another process,
