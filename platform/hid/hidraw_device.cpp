@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/hid/node_session.h"
@@ -45,7 +46,7 @@ public:
     // The device is asked each time, as a module would be: once it is gone the handle no
     // longer names one, whatever serial it had when opened.
     std::optional<std::u16string> SerialNumber() override {
-        if (!facts_ || HidDeviceDirectory(sysRoot_, nodeName_) != facts_->deviceDirectory) {
+        if (!facts_ || NodeDirectory(sysRoot_, nodeName_) != facts_->nodeDirectory) {
             return std::nullopt;
         }
         return facts_->serialNumber;
@@ -98,6 +99,17 @@ std::unique_ptr<HidDevice> InvalidDevice() {
                                           nullptr, NoSession());
 }
 
+// A device's attributes stay as they are while it is plugged in, so the scan's facts hold
+// for as long as the node leads where it led then.
+std::optional<InterfaceFacts> CurrentFacts(const std::filesystem::path& sysRoot,
+                                           std::string_view nodeName,
+                                           std::optional<InterfaceFacts> scanned) {
+    if (scanned && NodeDirectory(sysRoot, nodeName) == scanned->nodeDirectory) {
+        return scanned;
+    }
+    return ReadInterfaceFacts(sysRoot, nodeName);
+}
+
 bool SameIds(const std::optional<HidAttributes>& a, const std::optional<HidAttributes>& b) {
     return a && b && a->vendorId == b->vendorId && a->productId == b->productId;
 }
@@ -107,11 +119,11 @@ bool SameIds(const std::optional<HidAttributes>& a, const std::optional<HidAttri
 std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot,
                                             const std::filesystem::path& procRoot,
                                             const InterfacePath& path, OpenMode mode,
-                                            std::optional<HidAttributes> described,
+                                            std::optional<InterfaceFacts> scanned,
                                             const NodeIdentityReader& identify) {
-    const std::filesystem::path nodePath(path);
-    std::string nodeName = nodePath.filename().string();
-    auto facts = ReadInterfaceFacts(sysRoot, nodeName);
+    std::string nodeName = path.substr(path.rfind('/') + 1);
+    const std::optional<HidAttributes> described = scanned ? scanned->attributes : std::nullopt;
+    auto facts = CurrentFacts(sysRoot, nodeName, std::move(scanned));
     if (!facts) {
         return InvalidDevice();
     }
@@ -129,7 +141,7 @@ std::unique_ptr<HidDevice> OpenHidrawDevice(const std::filesystem::path& sysRoot
     if (!SameIds(expected, facts->attributes)) {
         return InvalidDevice();
     }
-    UniqueFd node(::open(nodePath.c_str(), kNodeOpenFlags));
+    UniqueFd node(::open(path.c_str(), kNodeOpenFlags));
     if (!node.IsOpen() || !SameIds(identify(node.Get()), expected)) {
         return InvalidDevice();
     }

@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/hid/sysfs_facts.h"
+
 namespace tiltrix::hid {
 
 struct HidrawNode {
     std::string name;           // hidrawN
     std::string usbDevicePath;  // the HID device's own path when it is not on USB
     int interfaceNumber = -1;   // -1 when it is not on USB
+    InterfaceFacts facts;
 };
 
-// The hidraw nodes sysfs lists, by USB device path, then interface number, then name:
-// hidrawN numbers follow plug history, these do not.
+// The hidraw nodes sysfs lists with their facts, each read once, by USB device path, then
+// interface number, then name: hidrawN numbers follow plug history, these do not. Nodes
+// whose facts cannot be read are left out.
 std::vector<HidrawNode> ListHidrawNodes(const std::filesystem::path& sysRoot);
 
 }  // namespace tiltrix::hid

@@ -5,7 +5,6 @@
 #include "platform/hid/device_change_monitor.h"
 #include "platform/hid/hidraw_device.h"
 #include "platform/hid/hidraw_enumeration.h"
-#include "platform/hid/sysfs_facts.h"
 
 namespace tiltrix::hid {
 
@@ -22,31 +21,25 @@ HidrawHost::~HidrawHost() = default;
 
 std::vector<InterfacePath> HidrawHost::EnumerateInterfaces() {
     std::vector<InterfacePath> paths;
-    std::map<InterfacePath, HidAttributes> described;
-    for (const HidrawNode& node : ListHidrawNodes(sysRoot_)) {
-        const auto facts = ReadInterfaceFacts(sysRoot_, node.name);
-        if (!facts) {
-            continue;  // gone meanwhile, or refused
-        }
+    std::map<InterfacePath, InterfaceFacts> scanned;
+    for (HidrawNode& node : ListHidrawNodes(sysRoot_)) {
         paths.push_back((devRoot_ / node.name).string());
-        if (facts->attributes) {
-            described.emplace(paths.back(), *facts->attributes);
-        }
+        scanned.emplace(paths.back(), std::move(node.facts));
     }
-    std::lock_guard lock(describedMutex_);
-    described_ = std::move(described);
+    std::lock_guard lock(scannedMutex_);
+    scanned_ = std::move(scanned);
     return paths;
 }
 
 std::unique_ptr<HidDevice> HidrawHost::Open(const InterfacePath& path, OpenMode mode) {
-    std::optional<HidAttributes> described;
+    std::optional<InterfaceFacts> scanned;
     {
-        std::lock_guard lock(describedMutex_);
-        if (const auto found = described_.find(path); found != described_.end()) {
-            described = found->second;
+        std::lock_guard lock(scannedMutex_);
+        if (const auto found = scanned_.find(path); found != scanned_.end()) {
+            scanned = found->second;
         }
     }
-    return OpenHidrawDevice(sysRoot_, procRoot_, path, mode, described, identify_);
+    return OpenHidrawDevice(sysRoot_, procRoot_, path, mode, std::move(scanned), identify_);
 }
 
 void HidrawHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {

@@ -7,6 +7,7 @@
 
 #include "platform/hid/hid_host.h"
 #include "platform/hid/node_identity.h"
+#include "platform/hid/sysfs_facts.h"
 
 namespace tiltrix::hid {
 
@@ -35,9 +36,10 @@ private:
     std::filesystem::path sysRoot_;
     std::filesystem::path devRoot_;
     NodeIdentityReader identify_;
-    // The ids the last scan found at each path, which a node opened there must still have.
-    std::mutex describedMutex_;
-    std::map<InterfacePath, HidAttributes> described_;
+    // What the last scan read at each path: a node opened there must still have its ids,
+    // and while the node is still the device the scan read, an open reads nothing again.
+    std::mutex scannedMutex_;
+    std::map<InterfacePath, InterfaceFacts> scanned_;
     std::filesystem::path procRoot_;
     std::unique_ptr<DeviceChangeMonitor> changeMonitor_;
     DeviceChangeCallback changeCallback_;

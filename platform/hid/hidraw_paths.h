@@ -9,8 +9,8 @@ inline constexpr const char* kHidrawNodePrefix = "hidraw";
 inline constexpr const char* kHidDeviceLink = "device";
 inline constexpr const char* kUeventFile = "uevent";
 inline constexpr const char* kReportDescriptorFile = "report_descriptor";
-// In the USB interface directory above the HID device.
-inline constexpr const char* kInterfaceNumberFile = "bInterfaceNumber";
+// In the USB interface directory above the HID device, named from the HID device's one.
+inline constexpr const char* kInterfaceNumberFile = "../bInterfaceNumber";
 // Under the dev directory: one directory per USB bus, holding a node per USB device of
 // any class.
 inline constexpr const char* kDevBusDir = "bus";

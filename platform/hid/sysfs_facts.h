@@ -13,12 +13,17 @@ namespace tiltrix::hid {
 // What sysfs tells about a hidraw node without opening it. Each fact is missing on its
 // own when its attribute cannot be read or makes no sense.
 struct InterfaceFacts {
-    // The HID device's own directory: a replugged device gets a new one, even when its
-    // node takes the old name again.
-    std::filesystem::path deviceDirectory;
+    // Where the node's class entry leads: the node's own directory inside its HID
+    // device's. A replugged device gets new ones, even when its node takes the old name
+    // again, so while a node leads to the same directory, its facts stand.
+    std::string nodeDirectory;
+    // The HID device's own directory, below the USB interface's when it is on USB.
+    std::string deviceDirectory;
     std::optional<HidAttributes> attributes;
     std::optional<std::u16string> serialNumber;
     std::optional<ReportLayout> layout;
+    // From the USB interface directory above the HID device; nothing when it is not on USB.
+    std::optional<int> usbInterfaceNumber;
 };
 
 // Nothing when the node has no sysfs entry, which is how an unplugged device looks, and
@@ -27,8 +32,8 @@ struct InterfaceFacts {
 std::optional<InterfaceFacts> ReadInterfaceFacts(const std::filesystem::path& sysRoot,
                                                  std::string_view nodeName);
 
-// The node's HID device directory as it is now; nothing once the device is gone.
-std::optional<std::filesystem::path> HidDeviceDirectory(const std::filesystem::path& sysRoot,
-                                                        std::string_view nodeName);
+// Where the node's class entry leads now; nothing once the device is gone.
+std::optional<std::string> NodeDirectory(const std::filesystem::path& sysRoot,
+                                         std::string_view nodeName);
 
 }  // namespace tiltrix::hid
