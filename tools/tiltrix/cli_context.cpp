@@ -1,6 +1,16 @@
 #include "tools/tiltrix/cli_context.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 namespace tiltrix::cli {
+
+std::string SystemHostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
+    return name;
+}
 
 void CliContext::Out(const std::string& line) {
     std::lock_guard lock(mutex_);

@@ -12,6 +12,9 @@
 
 namespace tiltrix::cli {
 
+// The machine's host name, or "unknown" when the system gives none.
+std::string SystemHostName();
+
 // What a subcommand reaches the world through: main() builds it from the real host, clock
 // and streams, a test from the simulated ones. Lines may come from several workers at once;
 // each is written whole.
@@ -43,6 +46,13 @@ public:
     // Told a recording's sampler before its run and nullptr after it, so that an interrupt
     // ends the run at once through Sampler::RequestStop, which a signal handler may call.
     std::function<void(sampling::Sampler*)> announceSampler = [](sampling::Sampler*) {};
+    // How often the user has interrupted (Ctrl+C) so far.
+    std::function<int()> interrupts = [] { return 0; };
+    // Told how many interrupts the running command answers itself; the next one ends the
+    // program at once. Until told, the first is answered (keepRunning turns false).
+    std::function<void(int)> answerInterrupts = [](int) {};
+    // The station's name, as a results line records it.
+    std::function<std::string()> hostName = SystemHostName;
 
 private:
     hid::HidHost& host_;

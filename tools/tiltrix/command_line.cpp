@@ -1,5 +1,6 @@
 #include "tools/tiltrix/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -14,14 +15,19 @@ struct CommandRule {
     std::string_view name;
     std::size_t operands;
     std::set<std::string_view> options;
+    // Takes further operands after its own (program FILE SERIAL...).
+    bool moreOperands = false;
 };
 
 const CommandRule kRules[] = {
     {"list", 0, {"--json"}},
     {"show", 1, {"--json", "--wait-busy"}},
-    {"write", 2, {"--eeprom", "--wait-busy"}},
+    {"write", 2, {"--eeprom", "--wait-busy", "--lenient"}},
     {"save", 2, {"--wait-busy"}},
-    {"program", 1, {"--all", "--watch", "--wait-busy"}},
+    {"program",
+     1,
+     {"--all", "--watch", "--wait-busy", "--json", "--lenient", "--results", "--count"},
+     true},
     {"selftest", 1, {"--wait-busy"}},
     {"reset", 1, {"--wait-busy"}},
     {"record", 1, {"--seconds", "--out", "--format"}},
@@ -30,6 +36,8 @@ const CommandRule kRules[] = {
 // A recording longer than a day, or a wait as long, is surely a typing error.
 constexpr double kMaxRecordSeconds = 24 * 60 * 60;
 constexpr double kMaxWaitBusySeconds = 24 * 60 * 60;
+// More modules than any station holds in a shift; a larger count is a typing error.
+constexpr int kMaxWatchCount = 1'000'000;
 
 const CommandRule* RuleOf(std::string_view command) {
     for (const auto& rule : kRules) {
@@ -62,6 +70,32 @@ std::optional<double> ParseWaitBusySeconds(const std::string& text) {
     const auto value = ParseNumber(text);
     if (!value || *value < 0 || *value > kMaxWaitBusySeconds) return std::nullopt;
     return value;
+}
+
+std::optional<int> ParseCount(const std::string& text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > kMaxWatchCount) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// program FILE SERIAL...: the serials choose the modules, so --all and --watch cannot.
+std::optional<UsageError> CheckProgramChoice(const Invocation& invocation) {
+    const auto& operands = invocation.operands;
+    const bool serials = operands.size() > 1;
+    if (serials && (invocation.all || invocation.watch)) {
+        return Wrong("program", "serials and --all or --watch do not go together");
+    }
+    for (auto serial = operands.begin() + 1; serial != operands.end(); ++serial) {
+        if (std::find(operands.begin() + 1, serial, *serial) != serial) {
+            return Wrong("program", "the serial " + *serial + " is given twice");
+        }
+    }
+    if (invocation.count && !invocation.watch) return Wrong("program", "--count needs --watch");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -99,7 +133,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             return Wrong(first, "'" + first + "' does not take " + argument);
         }
         const bool takesValue = argument == "--seconds" || argument == "--out" ||
-                                argument == "--format" || argument == "--wait-busy";
+                                argument == "--format" || argument == "--wait-busy" ||
+                                argument == "--results" || argument == "--count";
         if (takesValue && i + 1 == arguments.size()) {
             return Wrong(first, argument + " needs a value");
         }
@@ -108,6 +143,15 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         if (argument == "--all") invocation.all = true;
         if (argument == "--watch") invocation.watch = true;
         if (argument == "--out") invocation.outFile = arguments[++i];
+        if (argument == "--lenient") invocation.lenient = true;
+        if (argument == "--results") invocation.resultsFile = arguments[++i];
+        if (argument == "--count") {
+            invocation.count = ParseCount(arguments[++i]);
+            if (!invocation.count) {
+                return Wrong(first, "--count takes a whole number from 1 up to 1000000, not '" +
+                                        arguments[i] + "'");
+            }
+        }
         if (argument == "--seconds") {
             invocation.seconds = ParseSeconds(arguments[++i]);
             if (!invocation.seconds) {
@@ -130,12 +174,18 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             invocation.format = format == "csv" ? RecordFormat::Csv : RecordFormat::Log;
         }
     }
-    if (invocation.operands.size() != rule->operands) {
-        return Wrong(first, "'" + first + "' takes " + std::to_string(rule->operands) +
-                                " operand(s), not " + std::to_string(invocation.operands.size()));
+    const std::size_t given = invocation.operands.size();
+    if (given < rule->operands || (!rule->moreOperands && given > rule->operands)) {
+        return Wrong(first, "'" + first + "' takes " +
+                                std::string(rule->moreOperands ? "at least " : "") +
+                                std::to_string(rule->operands) + " operand(s), not " +
+                                std::to_string(given));
     }
     if (invocation.all && invocation.watch) {
         return Wrong(first, "--all and --watch do not go together");
+    }
+    if (first == "program") {
+        if (auto error = CheckProgramChoice(invocation)) return *error;
     }
     if (first == "record" && !invocation.seconds) return Wrong(first, "record needs --seconds N");
     return invocation;

@@ -24,6 +24,12 @@ struct Invocation {
     std::optional<double> waitBusySeconds;
     std::optional<std::string> outFile;
     RecordFormat format = RecordFormat::Csv;
+    // Reads the configuration file as Flashline does instead of refusing what it misreads.
+    bool lenient = false;
+    // program --watch: stops once this many modules have had their run.
+    std::optional<int> count;
+    // program: one line per programmed module appended to this file.
+    std::optional<std::string> resultsFile;
 };
 
 struct UsageError {

@@ -45,7 +45,8 @@ std::optional<RegisterSettings> SettingsAtStart(sequences::SequenceLink& link) {
 int RunWrite(CliContext& context, const Invocation& invocation) {
     const std::string& serial = invocation.operands[0];
     int status = kExitOk;
-    const auto fileImage = LoadConfigFile(context, invocation.operands[1], status);
+    const auto fileImage =
+        LoadConfigFile(context, invocation.operands[1], status, ReadingOf(invocation));
     if (!fileImage) return status;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;

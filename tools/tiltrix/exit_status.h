@@ -8,6 +8,7 @@ inline constexpr int kExitPartialFailure = 1;  // some module or register did no
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoSuchModule = 69;
 inline constexpr int kExitIoError = 74;
-inline constexpr int kExitBusy = 75;  // another program drives the module; try again later
+inline constexpr int kExitBusy = 75;          // another program drives the module; try again later
+inline constexpr int kExitInterrupted = 130;  // the user aborted the work (128 + SIGINT)
 
 }  // namespace tiltrix::cli
