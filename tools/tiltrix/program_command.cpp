@@ -27,6 +27,10 @@ constexpr std::chrono::milliseconds kWatchIdleSlice{50};
 // A module just plugged gets its second interface and its access rights a moment after the
 // first notice; the notices of one plug come together meanwhile.
 constexpr std::chrono::milliseconds kNoticeSettle{250};
+// A module just plugged may not be ready for a moment (its access rights still being set,
+// the simulator's server busy): an open that fails is tried again a few times first.
+constexpr int kOpenAttempts = 3;
+constexpr std::chrono::milliseconds kOpenRetryPause{250};
 // Ctrl+C once lets the runs under way finish; twice aborts them.
 constexpr int kInterruptsAnswered = 2;
 
@@ -139,7 +143,12 @@ void ProgramModule(const RunSetup& setup, const AttachedModule& attached) {
     result.serial = ToUtf8(attached.serial);
     setup.report.Started(result.serial);
     ModuleDevice module;
-    if (OpenAttachedModule(setup.context.host(), attached, module)) {
+    bool opened = OpenAttachedModule(setup.context.host(), attached, module);
+    for (int attempt = 1; !opened && attempt < kOpenAttempts; ++attempt) {
+        setup.context.clock().Sleep(kOpenRetryPause);
+        opened = OpenAttachedModule(setup.context.host(), attached, module);
+    }
+    if (opened) {
         ProgramOpenModule(setup, module, result);
     } else {
         Fail(setup.context, result, RunOutcome::Failed,

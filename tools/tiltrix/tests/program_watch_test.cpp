@@ -101,6 +101,25 @@ TEST_F(TiltrixTest, WatchTellsAModulePulledInTheMiddleOfItsRun) {
                                                     "Count: 1   Failed: 1"}));
 }
 
+TEST_F(TiltrixTest, AModuleNotReadyWhenPluggedIsOpenedAtALaterTry) {
+    auto late = host.AddModule({.serial = u"LATE"});
+    auto never = host.AddModule({.serial = u"NEVER"});
+    late.SetRefuseOpen(true);
+    never.SetRefuseOpen(true);
+    int pauses = 0;
+    clock.SetSleepObserver([&] {
+        if (++pauses == 1) late.SetRefuseOpen(false);
+    });
+    EXPECT_EQ(Run({"program", WriteConfig("p.cfg", kProject), "LATE"}), 0) << err.str();
+    EXPECT_EQ(OutLines().front(), "SN: LATE   C: Ok");
+
+    clock.ClearWaits();
+    EXPECT_EQ(Run({"program", WriteConfig("p.cfg", kProject), "NEVER"}), 1);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(err.str(), "tiltrix: module NEVER cannot be opened for reading and writing\n");
+    EXPECT_EQ(clock.Waits().size(), 2u) << "three tries, a pause between them";
+}
+
 TEST_F(TiltrixTest, WatchStopsAfterCountModules) {
     std::vector<sim::SimulatedModule> modules;
     for (const char16_t* serial : {u"A1", u"B2", u"C3"}) {
@@ -142,9 +161,9 @@ protected:
                 const int round = rounds;
                 // Only a run that pauses where the other does not could wait here; the bound
                 // turns that into a failure rather than a hang.
-                ASSERT_TRUE(stepped.wait_for(lock, std::chrono::seconds(10),
-                                             [&] { return rounds != round; }))
-                    << "the runs fell out of step";
+                ASSERT_TRUE(stepped.wait_for(lock, std::chrono::seconds(10), [&] {
+                    return rounds != round;
+                })) << "the runs fell out of step";
                 return;
             }
             waiting = 0;
