@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "regmodel/config_values_reader.h"
@@ -30,7 +31,20 @@ void CheckRefusal(const tiltrix::ConfigReadResult& result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> file(data, size);
+    if (size == 0) return 0;
+    // An odd first byte takes the rest as 8-bit text and widens it to UTF-16LE, so that a
+    // change of one character is one change of the input; an even one takes the rest as
+    // the file's bytes.
+    const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    std::vector<std::uint8_t> widened;
+    if (data[0] % 2 == 1) {
+        for (const std::uint8_t byte : rest) {
+            widened.push_back(byte);
+            widened.push_back(0);
+        }
+    }
+    const std::span<const std::uint8_t> file =
+        data[0] % 2 == 1 ? std::span<const std::uint8_t>(widened) : rest;
     const auto strict = tiltrix::ReadConfigValues(file, ConfigReading::Strict);
     const auto lenient = tiltrix::ReadConfigValues(file, ConfigReading::Lenient);
     Check(tiltrix::ReadConfigValues(file, ConfigReading::Strict).index() == strict.index(),
