@@ -148,8 +148,9 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         if (argument == "--count") {
             invocation.count = ParseCount(arguments[++i]);
             if (!invocation.count) {
-                return Wrong(first, "--count takes a whole number from 1 up to 1000000, not '" +
-                                        arguments[i] + "'");
+                return Wrong(first, "--count takes a whole number from 1 up to " +
+                                        std::to_string(kMaxWatchCount) + ", not '" + arguments[i] +
+                                        "'");
             }
         }
         if (argument == "--seconds") {
