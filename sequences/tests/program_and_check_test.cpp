@@ -38,6 +38,27 @@ TEST_F(SequenceTest, ADifferenceCountsAndTheCheckGoesOn) {
         return (record.bytes[2] & kRegisterReadFlag) != 0;
     });
     EXPECT_EQ(reads, 11);
+    ASSERT_TRUE(result.firstMismatch.has_value());
+    EXPECT_EQ(result.firstMismatch->address, 0x10);
+    EXPECT_EQ(result.firstMismatch->expected, kProject[5]);
+    EXPECT_NE(result.firstMismatch->read, kProject[5]);
+}
+
+TEST_F(SequenceTest, AnAbortStopsBeforeTheNextCellAndTurnsWritingOff) {
+    Hold();
+    auto link = Link(kFlashlineExchange);
+    int asked = 0;
+    // Asked once before each cell: the fourth time, three cells are written.
+    const auto result = ProgramAndCheck(link, kProject, [&] { return ++asked == 4; });
+    EXPECT_TRUE(result.aborted);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.cellsWritten, 3u);
+    EXPECT_TRUE(result.PartlyWritten());
+    const auto out = Out();
+    ASSERT_EQ(out.size(), 5u) << "enable, three cells, disable";
+    EXPECT_EQ(out[3].bytes[2], 0x2D);
+    EXPECT_EQ(out.back().bytes[2], kControlRegister);
+    EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace tiltrix::cli {
 // How a command's output stands: whole so far, ended by a write that failed (a full disk,
 // an I/O error), or ended because the reader of a pipe went away.
 enum class OutputState { Whole, WriteFailed, ReaderGone };
+// The machine's host name, or "unknown" when the system gives none.
+std::string SystemHostName();
 
 // What a subcommand reaches the world through: main() builds it from the real host, clock
 // and streams, a test from the simulated ones. Lines may come from several workers at once;
@@ -69,6 +71,13 @@ public:
     // Told a recording's sampler before its run and nullptr after it, so that an interrupt
     // ends the run at once through Sampler::RequestStop, which a signal handler may call.
     std::function<void(sampling::Sampler*)> announceSampler = [](sampling::Sampler*) {};
+    // How often the user has interrupted (Ctrl+C) so far.
+    std::function<int()> interrupts = [] { return 0; };
+    // Told how many interrupts the running command answers itself; the next one ends the
+    // program at once. Until told, the first is answered (keepRunning turns false).
+    std::function<void(int)> answerInterrupts = [](int) {};
+    // The station's name, as a results line records it.
+    std::function<std::string()> hostName = SystemHostName;
 
 private:
     bool Write(const std::string& bytes);

@@ -1,5 +1,6 @@
 #include "tools/tiltrix/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,13 +25,16 @@ struct CommandRule {
 const CommandRule kRules[] = {
     {"list", 0, {"--json"}},
     {"show", 1, {"--json", "--wait-busy", "--eeprom"}},
-    {"write", 2, {"--eeprom", "--wait-busy", "--json"}},
+    {"write", 2, {"--eeprom", "--wait-busy", "--json", "--lenient"}},
     {"save", 2, {"--wait-busy", "--json"}},
-    {"program", 1, {"--all", "--watch", "--wait-busy"}},
+    {"program",
+     1,
+     {"--all", "--watch", "--wait-busy", "--json", "--lenient", "--results", "--count"},
+     kAnyNumber},
     {"selftest", 1, {"--wait-busy", "--json"}},
     {"reset", 1, {"--wait-busy", "--json"}},
     {"record", 1, {"--seconds", "--out", "--format", "--time", "--json"}},
-    {"verify", 2, {"--eeprom", "--json", "--wait-busy"}, kAnyNumber},
+    {"verify", 2, {"--eeprom", "--json", "--wait-busy", "--lenient"}, kAnyNumber},
     {"wait", 0, {"--timeout", "--json"}, 1},
 };
 
@@ -38,6 +42,8 @@ const CommandRule kRules[] = {
 constexpr double kMaxRecordSeconds = 24 * 60 * 60;
 constexpr double kMaxWaitBusySeconds = 24 * 60 * 60;
 constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
+// More modules than any station holds in a shift; a larger count is a typing error.
+constexpr int kMaxWatchCount = 1'000'000;
 
 const CommandRule* RuleOf(std::string_view command) {
     for (const auto& rule : kRules) {
@@ -103,6 +109,32 @@ bool OperandCountFits(const CommandRule& rule, std::size_t count) {
     return count >= rule.operands && count - rule.operands <= rule.moreOperands;
 }
 
+std::optional<int> ParseCount(const std::string& text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > kMaxWatchCount) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// program FILE SERIAL...: the serials choose the modules, so --all and --watch cannot.
+std::optional<UsageError> CheckProgramChoice(const Invocation& invocation) {
+    const auto& operands = invocation.operands;
+    const bool serials = operands.size() > 1;
+    if (serials && (invocation.all || invocation.watch)) {
+        return Wrong("program", "serials and --all or --watch do not go together");
+    }
+    for (auto serial = operands.begin() + 1; serial != operands.end(); ++serial) {
+        if (std::find(operands.begin() + 1, serial, *serial) != serial) {
+            return Wrong("program", "the serial " + *serial + " is given twice");
+        }
+    }
+    if (invocation.count && !invocation.watch) return Wrong("program", "--count needs --watch");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -149,7 +181,8 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         }
         const bool takesValue = argument == "--seconds" || argument == "--out" ||
                                 argument == "--format" || argument == "--wait-busy" ||
-                                argument == "--timeout" || argument == "--time";
+                                argument == "--timeout" || argument == "--time" ||
+                                argument == "--results" || argument == "--count";
         if (takesValue && i + 1 == arguments.size()) {
             return Wrong(first, argument + " needs a value");
         }
@@ -158,6 +191,16 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
         if (argument == "--all") invocation.all = true;
         if (argument == "--watch") invocation.watch = true;
         if (argument == "--out") invocation.outFile = arguments[++i];
+        if (argument == "--lenient") invocation.lenient = true;
+        if (argument == "--results") invocation.resultsFile = arguments[++i];
+        if (argument == "--count") {
+            invocation.count = ParseCount(arguments[++i]);
+            if (!invocation.count) {
+                return Wrong(first, "--count takes a whole number from 1 up to " +
+                                        std::to_string(kMaxWatchCount) + ", not '" + arguments[i] +
+                                        "'");
+            }
+        }
         if (argument == "--seconds") {
             invocation.seconds = ParseSeconds(arguments[++i]);
             if (!invocation.seconds) {
@@ -200,6 +243,9 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
     }
     if (invocation.all && invocation.watch) {
         return Wrong(first, "--all and --watch do not go together");
+    }
+    if (first == "program") {
+        if (auto error = CheckProgramChoice(invocation)) return *error;
     }
     if (first == "record") return CheckRecord(std::move(invocation));
     return invocation;

@@ -34,6 +34,12 @@ struct Invocation {
     // wait --timeout: how long to wait for a module; the default while when not given.
     std::optional<double> timeoutSeconds;
     RecordTime time = RecordTime::SinceStart;
+    // Reads the configuration file as Flashline does instead of refusing what it misreads.
+    bool lenient = false;
+    // program --watch: stops once this many modules have had their run.
+    std::optional<int> count;
+    // program: one line per programmed module appended to this file.
+    std::optional<std::string> resultsFile;
 
     bool operator==(const Invocation&) const = default;
 };

@@ -70,7 +70,8 @@ void PrintWriteJson(CliContext& context, const std::string& serial, bool eeprom,
 int RunWrite(CliContext& context, const Invocation& invocation) {
     const std::string& serial = invocation.operands[0];
     int status = kExitOk;
-    const auto fileImage = LoadConfigFile(context, invocation.operands[1], status);
+    const auto fileImage =
+        LoadConfigFile(context, invocation.operands[1], status, ReadingOf(invocation));
     if (!fileImage) return status;
     auto module = OpenModuleForCommand(context, serial, status);
     if (!module) return status;

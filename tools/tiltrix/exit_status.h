@@ -12,5 +12,6 @@ inline constexpr int kExitBusy = 75;  // another program drives the module; try 
 // The reader of standard output went away (a closed pipe): what a shell reports for a
 // program that SIGPIPE ended, 128 + 13, though tiltrix ends by itself.
 inline constexpr int kExitOutputClosed = 141;
+inline constexpr int kExitInterrupted = 130;  // the user aborted the work (128 + SIGINT)
 
 }  // namespace tiltrix::cli

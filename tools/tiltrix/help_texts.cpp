@@ -25,25 +25,64 @@ constexpr std::array<CommandText, 11> kCommands{{
      "  --json    one object: {\"event\":\"show\",\"serial\",\"family\",\"registers\",\n"
      "            \"settings\",\"calibration\",\"status\"} and with --eeprom \"eeprom\":\n"
      "            {\"registers\",\"calibration\"}"},
-    {"write", "tiltrix write SERIAL FILE.cfg [--eeprom] [--json] [--wait-busy SECONDS]",
+    {"write", "tiltrix write SERIAL FILE.cfg [--eeprom] [--lenient] [--json] [--wait-busy SECONDS]",
      "Writes the configuration of FILE.cfg into the module's working registers (or its\n"
      "EEPROM with --eeprom), as Regwright's Write does, then reads every register back\n"
      "and prints OK or Fault for it. Exit status 0 only when every register checks out.\n"
+     "As in Regwright, the file is opened into the settings and the bytes are composed\n"
+     "from them, so what no setting holds comes from the module, not the file: a first\n"
+     "line C3 (interrupt mode 11, which has no setting) is written as 03 to a module in\n"
+     "mode 0; register 0x14 keeps the module's bits 7 to 5 (and its range or bandwidth\n"
+     "for the codes 11 and 7); register 0x15 is written 80 or C0. tiltrix program writes\n"
+     "the file's bytes as they are.\n"
+     "The file is read as tiltrix program reads it: strictly, or with --lenient as\n"
+     "Flashline does.\n"
      "  --json  one object: {\"event\":\"write\",\"serial\",\"target\",\"registers\":\n"
      "          [{\"address\",\"value\" (read back),\"expected\"}],\"outcome\":\"ok\"|\"fail\"}"},
     {"save", "tiltrix save SERIAL FILE.cfg [--json] [--wait-busy SECONDS]",
      "Saves the module's configuration as FILE.cfg, byte for byte as Regwright saves it.\n"
      "  --json  one object: {\"event\":\"save\",\"serial\",\"file\",\"registers\"}"},
-    {"program", "tiltrix program FILE.cfg [--all | --watch] [--wait-busy SECONDS]",
+    {"program", "tiltrix program FILE.cfg [SERIAL... | --all | --watch [--count N]] [OPTIONS]",
      "Programs the project FILE.cfg into the EEPROM of the first module attached, checks\n"
      "it and prints one line \"SN: <serial>   C: Ok|Fail\", as Flashline does.\n"
-     "  --all    every attached module at once, one worker each\n"
-     "  --watch  every module attached now and each one plugged in later, until\n"
-     "           interrupted (Ctrl+C)\n"
-     "A module in use by another program is left alone and counts as failed.\n"
-     "A count follows at the end; the exit status is 75 when any module was in use,\n"
-     "else 74 when any module did not answer, else 1 when any module failed its check."},
-    {"verify", "tiltrix verify FILE.cfg SERIAL... [--eeprom] [--json] [--wait-busy SECONDS]",
+     "  SERIAL...       the modules with these serials, at once; when one is not\n"
+     "                  attached, none is programmed (exit status 69)\n"
+     "  --all           every attached module at once, one worker each\n"
+     "  --watch         every module attached now and each one plugged in later, until\n"
+     "                  interrupted (Ctrl+C). A module pulled and plugged in again, however\n"
+     "                  quickly, is programmed again; a pulled module is told as\n"
+     "                  \"SN: <serial>   removed\". Modules plugged in during a run have\n"
+     "                  theirs when it is over.\n"
+     "  --count N       with --watch: stop once N modules have had their run\n"
+     "  --json          one JSON object a line, each with \"schema\", \"event\" and\n"
+     "                  \"serial\": added (with \"family\", --watch only), started, result,\n"
+     "                  removed (--watch only); a result has \"outcome\": ok, fail, busy or\n"
+     "                  aborted, for a failed check \"mismatch\" with the first differing\n"
+     "                  register's \"address\", the \"value\" read and the value \"expected\",\n"
+     "                  and a \"message\" when it did not go through. Last a summary with\n"
+     "                  \"count\", \"ok\", \"failed\", \"busy\" and \"aborted\".\n"
+     "  --results FILE  appends to FILE one line per programmed module: its result object\n"
+     "                  with \"time\" (UTC, ISO 8601), \"host\", \"file\" and the eleven\n"
+     "                  \"registers\" programmed ([{\"address\":11,\"value\":5},...]). Each\n"
+     "                  line is on the disk before the module's result is printed; a line\n"
+     "                  that cannot be written ends the command (exit status 74).\n"
+     "  --lenient       reads FILE exactly as Flashline does\n"
+     "  --wait-busy SECONDS  waits up to that long for a module another program uses\n"
+     "FILE is read strictly: a line that Flashline would read as something other than\n"
+     "what it says is refused with its number and what is wrong: a lower-case digit (0a\n"
+     "gives 00), a character that is no hexadecimal digit (GG gives 00), one digit alone\n"
+     "(7 gives 70), a byte-order mark, a third character right after the two digits, an\n"
+     "8-bit file, or a value after the eleventh line. A remark after the two digits and a\n"
+     "blank is fine. With --lenient such characters count as 0, as Flashline counts them.\n"
+     "Ctrl+C lets the runs under way finish, then ends. A second Ctrl+C aborts them: EEPROM\n"
+     "writing is turned off, each module stopped between its first and last cell is named\n"
+     "as partly written (on standard output too), and the exit status is 130.\n"
+     "A module in use by another program is left alone and counts as failed; so does a\n"
+     "module that does not answer or is pulled during its run. A count follows at the end;\n"
+     "the exit status is 75 when any module was in use, else 74 when any module did not\n"
+     "answer, else 1 when any module failed its check."},
+    {"verify",
+     "tiltrix verify FILE.cfg SERIAL... [--eeprom] [--lenient] [--json] [--wait-busy SECONDS]",
      "Reads the configuration registers 0x0B to 0x15 of each module and compares them\n"
      "with FILE.cfg, read as program reads it; writes nothing. Prints each difference\n"
      "(register, value expected, value read), then \"<serial>: OK\" or the number of\n"
@@ -116,8 +155,8 @@ std::string GeneralHelp() {
         "Exit status: 0 done, 1 a module or register failed its check, 64 wrong usage,\n"
         "69 no such module, 74 a module did not answer or a file or standard output\n"
         "could not be read or written, 75 a module was in use by another program (try\n"
-        "again later), 141 the reader of standard output went away (a closed pipe; said\n"
-        "nowhere).\n";
+        "again later), 130 program aborted by a second Ctrl+C,\n"
+        "141 the reader of standard output went away (a closed pipe; said nowhere).\n";
     return help;
 }
 

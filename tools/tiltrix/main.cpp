@@ -13,25 +13,33 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+std::atomic<int> interruptCount{0};
+// How many interrupts the running command answers itself; the next one ends the program.
+std::atomic<int> interruptsAnswered{1};
 std::atomic<tiltrix::sampling::Sampler*> runningSampler{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<tiltrix::sampling::Sampler*>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int /*signal*/) {
-    interrupted = true;
+extern "C" void OnInterrupt(int signal) {
+    const int count = interruptCount.fetch_add(1) + 1;
     // A recording ends before its next tick rather than after its whole run.
     if (tiltrix::sampling::Sampler* sampler = runningSampler.load()) sampler->RequestStop();
+    if (count > interruptsAnswered.load()) {
+        // As if no handler were there: the shell sees the program end by the signal.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tiltrix;
-    // A watch or a recording ends at Ctrl+C after the run under way; a second one ends the
-    // program at once.
+    // A recording ends at Ctrl+C after its tick, a program run is finished (or, at a second
+    // Ctrl+C, aborted); an interrupt beyond what the command answers ends the program at once.
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -46,7 +54,9 @@ int main(int argc, char** argv) {
     std::ostream out(&standardOutput);
     cli::CliContext context(host, clock, out, std::cerr);
     context.progress = ::isatty(STDERR_FILENO) == 1;
-    context.keepRunning = [] { return !interrupted.load(); };
+    context.keepRunning = [] { return interruptCount.load() == 0; };
+    context.interrupts = [] { return interruptCount.load(); };
+    context.answerInterrupts = [](int count) { interruptsAnswered.store(count); };
     context.announceSampler = [](sampling::Sampler* sampler) { runningSampler.store(sampler); };
     return cli::RunTiltrix({argv + 1, argv + argc}, context);
 }

@@ -1,9 +1,8 @@
 #include "tools/tiltrix/module_session.h"
 
 #include <algorithm>
-#include <system_error>
+#include <variant>
 
-#include "regmodel/config_file_reader.h"
 #include "tools/tiltrix/attached_modules.h"
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/text_output.h"
@@ -64,38 +63,22 @@ int ReportInUse(CliContext& context, const std::string& serial,
 }
 
 std::optional<RegisterImage> LoadConfigFile(CliContext& context, const std::string& path,
-                                            int& status) {
-    status = kExitIoError;
-    std::optional<std::vector<std::u16string>> lines;
-    try {
-        lines = ReadConfigFileLines(path);
-    } catch (const std::system_error& error) {
-        context.Error(path + ": " + error.code().message());
+                                            int& status, ConfigReading reading) {
+    const auto read = ReadConfigValuesFile(path, reading);
+    if (const auto* refusal = std::get_if<ConfigRefusal>(&read)) {
+        context.Error(path + ": " + refusal->message);
+        status = kExitIoError;
         return std::nullopt;
     }
-    if (!lines) {
-        context.Error(path + ": the file cannot be opened");
-        return std::nullopt;
-    }
-    const auto firstLines = lines->begin() + std::min<std::ptrdiff_t>(
-                                                 static_cast<std::ptrdiff_t>(lines->size()),
-                                                 static_cast<std::ptrdiff_t>(kConfigRegisterCount));
-    const auto empty = std::find_if(lines->begin(), firstLines,
-                                    [](const std::u16string& line) { return line.empty(); });
-    if (empty != firstLines) {
-        context.Error(path + ": line " + std::to_string(empty - lines->begin() + 1) +
-                      " is empty; not a configuration file");
-        return std::nullopt;
-    }
-    if (lines->size() < kConfigRegisterCount) {
-        context.Error(path + ": holds " + std::to_string(lines->size()) +
-                      " of the 11 register values; not a configuration file");
-        return std::nullopt;
-    }
+    const auto& values = std::get<ConfigValues>(read);
     RegisterImage image{};
-    ApplyConfigLines(*lines, image);
-    status = 0;
+    std::copy(values.begin(), values.end(), image.begin() + kFirstConfigIndex);
+    status = kExitOk;
     return image;
+}
+
+ConfigReading ReadingOf(const Invocation& invocation) {
+    return invocation.lenient ? ConfigReading::Lenient : ConfigReading::Strict;
 }
 
 }  // namespace tiltrix::cli

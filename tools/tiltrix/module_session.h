@@ -6,6 +6,7 @@
 
 #include "modulelink/module_device.h"
 #include "modulelink/session_claim.h"
+#include "regmodel/config_values_reader.h"
 #include "regmodel/register_image.h"
 #include "tools/tiltrix/cli_context.h"
 #include "tools/tiltrix/command_line.h"
@@ -42,10 +43,17 @@ std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& 
 int ReportInUse(CliContext& context, const std::string& serial,
                 const std::optional<hid::SessionHolder>& holder);
 
-// The eleven configuration values of a .cfg file, in image positions 2 to 12. A file that
-// cannot be read, has an empty line before the eleventh or holds fewer than eleven lines
-// is refused with a message naming it; `status` then holds the exit status.
+// The eleven configuration values of a .cfg file, in image positions 2 to 12. Every command
+// that reads a configuration file reads it here. Strictly (the default) a line that the
+// windows would read as something other than what it says is refused; leniently the file is
+// read exactly as Flashline reads it. A file that cannot be read, has an empty line before
+// the eleventh or holds fewer than eleven lines is refused either way. A refusal is told on
+// standard error with the file's name and the line; `status` then holds the exit status.
 std::optional<RegisterImage> LoadConfigFile(CliContext& context, const std::string& path,
-                                            int& status);
+                                            int& status,
+                                            ConfigReading reading = ConfigReading::Strict);
+
+// How the command reads its configuration file: --lenient or strictly.
+ConfigReading ReadingOf(const Invocation& invocation);
 
 }  // namespace tiltrix::cli

@@ -1,7 +1,9 @@
-// tiltrix program: the production run on one module, on all of them at once, or on each
-// one as it is plugged in.
+// tiltrix program: the production run on the first module, on chosen ones, on all of them
+// at once, or on each one as it is plugged in.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <set>
+#include <limits>
 #include <thread>
 
 #include "modulelink/session_claim.h"
@@ -10,114 +12,225 @@
 #include "tools/tiltrix/commands.h"
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/module_session.h"
+#include "tools/tiltrix/module_watch.h"
+#include "tools/tiltrix/program_report.h"
 #include "tools/tiltrix/text_output.h"
 
 namespace tiltrix::cli {
 namespace {
 
-// As often as the production tool looks for a new module.
+// A host that cannot tell of changes is still looked at this often, as the production tool
+// looks for a new module.
 constexpr std::chrono::milliseconds kWatchScanPeriod{1000};
+// How often an idle watch looks for notices and interrupts.
+constexpr std::chrono::milliseconds kWatchIdleSlice{50};
+// A module just plugged gets its second interface and its access rights a moment after the
+// first notice; the notices of one plug come together meanwhile.
+constexpr std::chrono::milliseconds kNoticeSettle{250};
+// A module just plugged may not be ready for a moment (its access rights still being set,
+// the simulator's server busy): an open that fails is tried again a few times first.
+constexpr int kOpenAttempts = 3;
+constexpr std::chrono::milliseconds kOpenRetryPause{250};
+// Ctrl+C once lets the runs under way finish; twice aborts them.
+constexpr int kInterruptsAnswered = 2;
+
+// The command's answer to Ctrl+C, asked by each run between its steps.
+class InterruptAnswer {
+public:
+    explicit InterruptAnswer(CliContext& context) : context_(context) {
+        context_.answerInterrupts(kInterruptsAnswered);
+    }
+    ~InterruptAnswer() { context_.answerInterrupts(1); }
+    InterruptAnswer(const InterruptAnswer&) = delete;
+    InterruptAnswer& operator=(const InterruptAnswer&) = delete;
+
+    void RunStarted() { ++running_; }
+    void RunEnded() { --running_; }
+    bool Interrupted() const { return context_.interrupts() > 0; }
+
+    // Says once, at the first interrupt, what happens now; true from the second on.
+    bool AbortRequested() {
+        const int interrupts = context_.interrupts();
+        if (interrupts >= 1 && !announced_.exchange(true)) {
+            const int running = running_.load();
+            context_.Error("interrupted: finishing the " + std::to_string(running) + " run" +
+                           (running == 1 ? "" : "s") +
+                           " under way; Ctrl+C again aborts them and leaves their modules "
+                           "partly written");
+        }
+        return interrupts >= kInterruptsAnswered;
+    }
+
+private:
+    CliContext& context_;
+    std::atomic<int> running_{0};
+    std::atomic<bool> announced_{false};
+};
 
 class RunProgress final : public sequences::SequenceObserver {
 public:
-    RunProgress(CliContext& context, std::string serial)
-        : context_(context), serial_(std::move(serial)) {}
+    RunProgress(CliContext& context, std::string serial, InterruptAnswer& interrupts)
+        : context_(context), serial_(std::move(serial)), interrupts_(interrupts) {}
 
     void OnStep(sequences::SequenceStep step) override {
+        interrupts_.AbortRequested();
         if (step == sequences::SequenceStep::Programming) {
             context_.Progress(serial_ + ": programming");
         } else if (step == sequences::SequenceStep::Checking) {
             context_.Progress(serial_ + ": checking");
         }
     }
+    void OnProgress(std::size_t /*position*/) override { interrupts_.AbortRequested(); }
 
 private:
     CliContext& context_;
     std::string serial_;
+    InterruptAnswer& interrupts_;
 };
 
-// NoAnswer: the module could not be opened or stopped answering; Failed: it answered but
-// did not check out.
-enum class RunOutcome { Ok, Failed, NoAnswer, InUse };
-
-struct Tally {
-    int programmed = 0;
-    int failed = 0;
-    int noAnswer = 0;
-    int inUse = 0;
+// What the run needs besides its module.
+struct RunSetup {
+    CliContext& context;
+    const sequences::ProjectValues& project;
+    std::chrono::milliseconds sessionWait;
+    ProgramReport& report;
+    InterruptAnswer& interrupts;
 };
+
+void Fail(CliContext& context, RunResult& result, RunOutcome outcome, std::string message) {
+    result.outcome = outcome;
+    result.noAnswer = outcome == RunOutcome::NoAnswer;
+    if (result.noAnswer) result.outcome = RunOutcome::Failed;
+    context.Error(message);
+    result.message = std::move(message);
+}
 
 // Nothing goes to a module that another program drives.
-RunOutcome ProgramOpenModule(CliContext& context, ModuleDevice& module, const std::string& serial,
-                             const sequences::ProjectValues& project,
-                             std::chrono::milliseconds sessionWait) {
-    const auto claim = ClaimModuleSession(module, kProgramName, context.clock(), sessionWait);
+void ProgramOpenModule(const RunSetup& setup, ModuleDevice& module, RunResult& result) {
+    CliContext& context = setup.context;
+    const std::string serial = PrintableText(result.serial);
+    const auto claim = ClaimModuleSession(module, kProgramName, context.clock(), setup.sessionWait);
     if (claim.status == hid::SessionStatus::Busy) {
-        ReportInUse(context, serial, claim.holder);
-        return RunOutcome::InUse;
+        return Fail(context, result, RunOutcome::InUse, ModuleInUseText(serial, claim.holder));
     }
-    if (claim.status == hid::SessionStatus::Held) {
-        RunProgress progress(context, serial);
-        sequences::SequenceLink link{module, kFlashlineExchange, context.clock(), progress};
-        const auto result = sequences::ProgramAndCheck(link, project);
-        if (result.answered) return result.Ok() ? RunOutcome::Ok : RunOutcome::Failed;
+    if (claim.status != hid::SessionStatus::Held) {
+        return Fail(context, result, RunOutcome::NoAnswer, "module " + serial + " does not answer");
     }
-    context.Error("module " + serial + " does not answer");
-    return RunOutcome::NoAnswer;
+    RunProgress progress(context, serial, setup.interrupts);
+    sequences::SequenceLink link{module, kFlashlineExchange, context.clock(), progress};
+    const auto run = sequences::ProgramAndCheck(link, setup.project,
+                                                [&] { return setup.interrupts.AbortRequested(); });
+    if (run.aborted) {
+        result.partlyWritten = run.PartlyWritten();
+        return Fail(context, result, RunOutcome::Aborted,
+                    "module " + serial + ": aborted after " + std::to_string(run.cellsWritten) +
+                        " of the 11 EEPROM cells");
+    }
+    if (!run.answered) {
+        return Fail(context, result, RunOutcome::NoAnswer, "module " + serial + " does not answer");
+    }
+    if (run.firstMismatch) {
+        result.mismatch = run.firstMismatch;
+        return Fail(context, result, RunOutcome::Failed,
+                    "module " + serial + ": register " + RegisterByte(run.firstMismatch->address) +
+                        " reads " + RegisterByte(run.firstMismatch->read) + " where " +
+                        RegisterByte(run.firstMismatch->expected) + " was programmed");
+    }
+    result.outcome = RunOutcome::Ok;
 }
 
 // One module, on handles of its own: safe to run beside other modules' workers.
-RunOutcome ProgramModule(CliContext& context, const AttachedModule& attached,
-                         const sequences::ProjectValues& project,
-                         std::chrono::milliseconds sessionWait) {
-    const std::string serial = PrintableText(attached.serial);
+void ProgramModule(const RunSetup& setup, const AttachedModule& attached) {
+    RunResult result;
+    result.serial = ToUtf8(attached.serial);
+    setup.report.Started(result.serial);
     ModuleDevice module;
-    RunOutcome outcome = RunOutcome::NoAnswer;
-    if (OpenAttachedModule(context.host(), attached, module)) {
-        outcome = ProgramOpenModule(context, module, serial, project, sessionWait);
-    } else {
-        context.Error("module " + serial + " cannot be opened for reading and writing");
+    bool opened = OpenAttachedModule(setup.context.host(), attached, module);
+    for (int attempt = 1; !opened && attempt < kOpenAttempts; ++attempt) {
+        setup.context.clock().Sleep(kOpenRetryPause);
+        opened = OpenAttachedModule(setup.context.host(), attached, module);
     }
-    context.Out("SN: " + serial + "   C: " + (outcome == RunOutcome::Ok ? "Ok" : "Fail"));
-    return outcome;
+    if (opened) {
+        ProgramOpenModule(setup, module, result);
+    } else {
+        Fail(
+            setup.context, result, RunOutcome::NoAnswer,
+            "module " + PrintableText(result.serial) + " cannot be opened for reading and writing");
+    }
+    setup.report.Result(result);
 }
 
-void ProgramAtOnce(CliContext& context, const std::vector<AttachedModule>& modules,
-                   const sequences::ProjectValues& project, std::chrono::milliseconds sessionWait,
-                   Tally& tally) {
-    std::vector<RunOutcome> outcomes(modules.size(), RunOutcome::Failed);
+void ProgramAtOnce(const RunSetup& setup, const std::vector<AttachedModule>& modules) {
     std::vector<std::thread> workers;
     workers.reserve(modules.size());
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        workers.emplace_back(
-            [&, i] { outcomes[i] = ProgramModule(context, modules[i], project, sessionWait); });
+    for (const auto& attached : modules) {
+        setup.interrupts.RunStarted();
+        workers.emplace_back([&setup, &attached] {
+            ProgramModule(setup, attached);
+            setup.interrupts.RunEnded();
+        });
     }
     for (auto& worker : workers) worker.join();
-    for (const RunOutcome outcome : outcomes) {
-        ++tally.programmed;
-        if (outcome != RunOutcome::Ok) ++tally.failed;
-        if (outcome == RunOutcome::InUse) ++tally.inUse;
-        if (outcome == RunOutcome::NoAnswer) ++tally.noAnswer;
+}
+
+// Every module attached at the start and every one that comes later, each once for as long
+// as it stays attached, until interrupted or --count modules have had their run. Modules
+// that come during a run have theirs when it is over.
+void Watch(const RunSetup& setup, std::optional<int> count) {
+    CliContext& context = setup.context;
+    ModuleWatch watch(context.host());
+    const int limit = count.value_or(std::numeric_limits<int>::max());
+    auto nextLook = context.clock().Now();
+    while (!setup.interrupts.Interrupted() && context.KeepRunning() &&
+           setup.report.Runs() < limit && !setup.report.ResultsFailed()) {
+        const bool noticed = watch.TakeNotices();
+        if (noticed) {
+            context.clock().Sleep(kNoticeSettle);
+            watch.TakeNotices();
+        }
+        if (!noticed && context.clock().Now() < nextLook) {
+            context.clock().Sleep(kWatchIdleSlice);
+            continue;
+        }
+        auto changes = watch.Look();
+        nextLook = context.clock().Now() + kWatchScanPeriod;
+        for (const auto& serial : changes.removedSerials) setup.report.Removed(serial);
+        for (const auto& attached : changes.added) {
+            setup.report.Added(ToUtf8(attached.serial), ToUtf8(attached.family));
+        }
+        const auto remaining = static_cast<std::size_t>(limit - setup.report.Runs());
+        if (changes.added.size() > remaining) changes.added.resize(remaining);
+        if (!changes.added.empty()) ProgramAtOnce(setup, changes.added);
     }
 }
 
-// Every module attached at the start and every one that appears later, until interrupted.
-// A module still attached at the next scan is not programmed again.
-void Watch(CliContext& context, const sequences::ProjectValues& project,
-           std::chrono::milliseconds sessionWait, Tally& tally) {
-    std::set<std::u16string> known;
-    while (context.KeepRunning()) {
-        const auto modules = ListAttachedModules(context.host());
-        std::vector<AttachedModule> fresh;
-        std::set<std::u16string> present;
-        for (const auto& attached : modules) {
-            present.insert(attached.serial);
-            if (!known.contains(attached.serial)) fresh.push_back(attached);
+// The modules the command names, or the first or all attached. When there are none, or a
+// named one is missing, says so and gives nothing; `status` then holds the exit status.
+std::vector<AttachedModule> ChosenModules(CliContext& context, const Invocation& invocation,
+                                          int& status) {
+    auto attached = ListAttachedModules(context.host());
+    status = kExitNoSuchModule;
+    if (invocation.operands.size() > 1) {
+        std::vector<AttachedModule> chosen;
+        for (auto serial = invocation.operands.begin() + 1; serial != invocation.operands.end();
+             ++serial) {
+            const auto found = std::find_if(attached.begin(), attached.end(), [&](const auto& m) {
+                return m.serial == FromUtf8(*serial);
+            });
+            if (found == attached.end()) {
+                context.Error("no module with the serial '" + *serial + "' is attached");
+                return {};
+            }
+            chosen.push_back(*found);
         }
-        known = std::move(present);
-        if (!fresh.empty()) ProgramAtOnce(context, fresh, project, sessionWait, tally);
-        context.clock().Sleep(kWatchScanPeriod);
+        return chosen;
     }
+    if (attached.empty()) {
+        context.Error("no module is attached");
+        return {};
+    }
+    if (!invocation.all) attached.resize(1);
+    return attached;
 }
 
 sequences::ProjectValues ProjectOf(const RegisterImage& image) {
@@ -130,31 +243,29 @@ sequences::ProjectValues ProjectOf(const RegisterImage& image) {
 
 int RunProgram(CliContext& context, const Invocation& invocation) {
     int status = kExitOk;
-    const auto image = LoadConfigFile(context, invocation.operands[0], status);
+    const std::string& file = invocation.operands[0];
+    const auto image = LoadConfigFile(context, file, status, ReadingOf(invocation));
     if (!image) return status;
     const auto project = ProjectOf(*image);
 
-    Tally tally;
-    const auto sessionWait = SessionWait(invocation);
-    if (invocation.watch) {
-        Watch(context, project, sessionWait, tally);
-    } else {
-        auto modules = ListAttachedModules(context.host());
-        if (modules.empty()) {
-            context.Error("no module is attached");
-            return kExitNoSuchModule;
-        }
-        if (!invocation.all) modules.resize(1);
-        ProgramAtOnce(context, modules, project, sessionWait, tally);
+    std::vector<AttachedModule> modules;
+    if (!invocation.watch) {
+        modules = ChosenModules(context, invocation, status);
+        if (modules.empty()) return status;
     }
-    context.Out("Count: " + std::to_string(tally.programmed) +
-                "   Failed: " + std::to_string(tally.failed));
-    // A script that would try again later learns that some module was left alone.
-    if (tally.inUse > 0) return kExitBusy;
-    // A module that did not answer is told apart from one that answered wrong, as for the
-    // commands on one module.
-    if (tally.noAnswer > 0) return kExitIoError;
-    return tally.failed == 0 ? kExitOk : kExitPartialFailure;
+    ProgramReport report(context, invocation.json, file, project);
+    if (invocation.resultsFile && !report.OpenResults(*invocation.resultsFile)) {
+        return kExitIoError;
+    }
+    InterruptAnswer interrupts(context);
+    const RunSetup setup{context, project, SessionWait(invocation), report, interrupts};
+    if (invocation.watch) {
+        Watch(setup, invocation.count);
+    } else {
+        ProgramAtOnce(setup, modules);
+    }
+    report.Summary();
+    return report.ExitStatus();
 }
 
 }  // namespace tiltrix::cli

@@ -117,7 +117,8 @@ int Graver(int a, int b) {
 
 int RunVerify(CliContext& context, const Invocation& invocation) {
     int status = kExitOk;
-    const auto file = LoadConfigFile(context, invocation.operands[0], status);
+    const auto file =
+        LoadConfigFile(context, invocation.operands[0], status, ReadingOf(invocation));
     if (!file) return status;
     for (auto serial = invocation.operands.begin() + 1; serial != invocation.operands.end();
          ++serial) {

@@ -29,6 +29,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"show", "A", "B"}, "usage: tiltrix show SERIAL"},
         UsageCase{{"list", "--eeprom"}, "does not take --eeprom"},
         UsageCase{{"program", "p.cfg", "--all", "--watch"}, "do not go together"},
+        UsageCase{{"program"}, "takes at least 1 operand(s), not 0"},
+        UsageCase{{"program", "p.cfg", "TX1", "--all"}, "serials and --all"},
+        UsageCase{{"program", "p.cfg", "TX1", "--watch"}, "serials and --all"},
+        UsageCase{{"program", "p.cfg", "TX1", "TX2", "TX1"}, "TX1 is given twice"},
+        UsageCase{{"program", "p.cfg", "--count", "2"}, "--count needs --watch"},
+        UsageCase{{"program", "p.cfg", "--watch", "--count", "0"}, "not '0'"},
+        UsageCase{{"program", "p.cfg", "--watch", "--count", "1.5"}, "not '1.5'"},
+        UsageCase{{"program", "p.cfg", "--results"}, "needs a value"},
+        UsageCase{{"save", "TX1", "p.cfg", "--lenient"}, "does not take --lenient"},
         UsageCase{{"record", "TX1"}, "needs --seconds"},
         UsageCase{{"record", "TX1", "--seconds"}, "needs a value"},
         UsageCase{{"record", "TX1", "--seconds", "abc"}, "not 'abc'"},
@@ -68,6 +77,18 @@ TEST(CommandLineTest, TakesOperandsAndOptionsInAnyOrder) {
     EXPECT_EQ(invocation->seconds, 2.5);
     EXPECT_EQ(invocation->format, RecordFormat::Log);
     EXPECT_EQ(invocation->outFile, "f");
+
+    const auto watching = ParseCommandLine({"program", "p.cfg", "--watch", "--count", "3", "--json",
+                                            "--lenient", "--results", "r.jsonl"});
+    const auto* watch = std::get_if<Invocation>(&watching);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(watch->count, 3);
+    EXPECT_TRUE(watch->json && watch->lenient && watch->watch);
+    EXPECT_EQ(watch->resultsFile, "r.jsonl");
+    const auto chosen = ParseCommandLine({"program", "p.cfg", "TX1", "TX2"});
+    ASSERT_NE(std::get_if<Invocation>(&chosen), nullptr);
+    EXPECT_EQ(std::get<Invocation>(chosen).operands,
+              (std::vector<std::string>{"p.cfg", "TX1", "TX2"}));
 
     for (const char* seconds : {"0", "2.5", "86400"}) {
         const auto waiting = ParseCommandLine({"program", "--wait-busy", seconds, "p.cfg"});

@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+
 #include <mutex>
 #include <set>
 
+#include "platform/files/testing/fifo_release.h"
+#include "tools/tiltrix/program_report.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
 namespace tiltrix::cli {
@@ -99,6 +103,203 @@ TEST_F(TiltrixTest, WatchProgramsEachModuleOnceAsItComes) {
     EXPECT_EQ(OutLines(), (std::vector<std::string>{"SN: EARLY   C: Ok", "SN: LATE   C: Ok",
                                                     "Count: 2   Failed: 0"}));
 }
+
+TEST_F(TiltrixTest, ProgramTakesTheModulesNamedAndOnlyThose) {
+    auto a = host.AddModule({.serial = u"A1"});
+    auto b = host.AddModule({.serial = u"B2"});
+    auto c = host.AddModule({.serial = u"C3"});
+    const std::string project = WriteConfig("p.cfg", kProject);
+    ASSERT_EQ(Run({"program", project, "C3", "A1"}), 0) << err.str();
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end() - 1),
+              (std::set<std::string>{"SN: A1   C: Ok", "SN: C3   C: Ok"}));
+    EXPECT_EQ(a.EepromCell(0x35), kProject[10]);
+    EXPECT_EQ(c.EepromCell(0x35), kProject[10]);
+    EXPECT_TRUE(OutOn(host.Wire(), b.SpecialModePath()).empty());
+
+    // One missing module and none is touched: the line learns before anything is written.
+    host.ClearWire();
+    EXPECT_EQ(Run({"program", project, "A1", "NOPE"}), 69);
+    EXPECT_EQ(err.str(), "tiltrix: no module with the serial 'NOPE' is attached\n");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(out.str().empty());
+}
+
+// Splits the JSON lines a program run printed into their "event" members, checking that
+// each is one object of the current schema.
+std::vector<std::string> Events(const std::vector<std::string>& lines) {
+    std::vector<std::string> events;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.rfind("{\"schema\":1,\"event\":\"", 0), 0u) << line;
+        EXPECT_EQ(line.back(), '}') << line;
+        const auto start = line.find("\"event\":\"") + 9;
+        events.push_back(line.substr(start, line.find('"', start) - start));
+    }
+    return events;
+}
+
+TEST_F(TiltrixTest, ProgramJsonTellsEachRunWithItsOutcomeAndTheFirstRegisterThatDiffers) {
+    auto good = host.AddModule({.serial = u"GOOD"});
+    auto stuck = host.AddModule({.serial = u"STUCK"});
+    // Cells 0x30 and 0x31 keep what they held: register 0x10 reads back 0x33.
+    stuck.SetEepromCell(0x30, 0x33);
+    stuck.SetRegisterStuck(0x30, true);
+    stuck.SetRegisterStuck(0x31, true);
+    auto busy = host.AddModule({.serial = u"BUSY"});
+    auto other = host.Open(busy.SpecialModePath(), hid::OpenMode::ReadWrite);
+    ASSERT_EQ(other->ClaimSession({"calibration", 4711}).status, hid::SessionStatus::Held);
+
+    EXPECT_EQ(
+        Run({"program", WriteConfig("p.cfg", kProject), "--all", "--json", "--wait-busy", "0"}),
+        75);
+    const auto lines = OutLines();
+    const auto events = Events(lines);
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "started"), 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "result"), 3);
+    EXPECT_EQ(events.back(), "summary");
+    const std::set<std::string> results(lines.begin(), lines.end());
+    for (
+        const char* expected : {
+            R"json({"schema":1,"event":"result","serial":"GOOD","outcome":"ok"})json",
+            R"json({"schema":1,"event":"result","serial":"STUCK","outcome":"fail",)json"
+            R"json("mismatch":{"address":16,"value":51,"expected":16},)json"
+            R"json("message":"module STUCK: register 0x10 reads 0x33 where 0x10 was programmed"})json",
+            R"json({"schema":1,"event":"result","serial":"BUSY","outcome":"busy",)json"
+            R"json("message":"Module BUSY is in use by calibration (process 4711)"})json",
+        }) {
+        EXPECT_TRUE(results.contains(expected)) << expected << "\nin\n" << out.str();
+    }
+    EXPECT_EQ(lines.back(),
+              R"({"schema":1,"event":"summary","count":3,"ok":1,"failed":1,"busy":1,"aborted":0})");
+    EXPECT_EQ(good.EepromCell(0x2B), kProject[0]);
+}
+
+// Standard output that calls back at every flush, as each told line ends in one.
+class FlushWatchingBuffer final : public std::stringbuf {
+public:
+    explicit FlushWatchingBuffer(std::function<void(const std::string&)> onFlush)
+        : onFlush_(std::move(onFlush)) {}
+
+protected:
+    int sync() override {
+        onFlush_(str());
+        return 0;
+    }
+
+private:
+    std::function<void(const std::string&)> onFlush_;
+};
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(TiltrixTest, ResultsFileGetsEachLineBeforeItsModuleIsToldAndKeepsEarlierRuns) {
+    for (const char16_t* serial : {u"A1", u"B2", u"C3"}) host.AddModule({.serial = serial});
+    const std::string project = WriteConfig("p.cfg", kProject);
+    const std::string results = PathOf("results.jsonl");
+    { std::ofstream(results) << "an earlier shift\n"; }
+    std::vector<std::string> lag;
+    FlushWatchingBuffer watching([&](const std::string& told) {
+        std::ifstream in(results);
+        const std::string recorded{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+        if (CountOf(recorded, "\"event\":\"result\"") < CountOf(told, "\"event\":\"result\"")) {
+            lag.push_back(told);
+        }
+    });
+    std::ostream watchedOut(&watching);
+    CliContext context(host, clock, watchedOut, err);
+    context.hostName = [] { return std::string("station-7"); };
+    ASSERT_EQ(RunTiltrix({"program", project, "--all", "--json", "--results", results}, context), 0)
+        << err.str();
+    EXPECT_TRUE(lag.empty()) << "a result was told before its line was recorded:\n" << lag[0];
+
+    std::ifstream in(results);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "an earlier shift");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        EXPECT_EQ(line.rfind(R"({"schema":1,"event":"result","serial":")", 0), 0u) << line;
+        EXPECT_NE(line.find(R"("outcome":"ok","time":"2024-10-04T00:00:)"), std::string::npos)
+            << line;
+        EXPECT_NE(line.find(R"(Z","host":"station-7","file":")" + project + "\""),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find(R"("registers":[{"address":11,"value":5},{"address":12,"value":10},)"),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find(R"({"address":21,"value":128}]})"), std::string::npos) << line;
+    }
+}
+
+TEST_F(TiltrixTest, ResultsFileThatIsNoRegularFileIsRefusedBeforeAnyModuleIsTouched) {
+    host.AddModule({.serial = u"A1"});
+    const std::string project = WriteConfig("p.cfg", kProject);
+    const auto fifo = directory / "results.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& results : {fifo.string(), directory.string()}) {
+        const files::testing::FifoRelease release(fifo);
+        EXPECT_EQ(Run({"program", project, "--results", results}), 74);
+        EXPECT_FALSE(release.Released()) << "the open waited for a reader";
+        EXPECT_NE(err.str().find(results + ": the results file cannot be opened"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_TRUE(Sent().empty());
+    }
+}
+
+TEST(IsoUtcTimeTest, IsUtcWithMilliseconds) {
+    using namespace std::chrono;
+    EXPECT_EQ(IsoUtcTime(system_clock::time_point(hours(24 * 20000) + milliseconds(3'723'045))),
+              "2024-10-04T01:02:03.045Z");
+    EXPECT_EQ(IsoUtcTime(system_clock::time_point(seconds(0))), "1970-01-01T00:00:00.000Z");
+}
+
+struct MisreadCase {
+    const char* name;
+    std::u16string secondLine;
+    std::uint8_t lenientValue;
+    std::string refusalPart;
+};
+
+class MisreadFileTest : public TiltrixTest, public ::testing::WithParamInterface<MisreadCase> {};
+
+// What the windows would misread is refused by program and write alike; --lenient programs
+// what Flashline would, and its check cannot see the difference.
+TEST_P(MisreadFileTest, IsRefusedUnlessLenient) {
+    auto module = host.AddModule({.serial = u"TX1"});
+    std::u16string text = u"05\r\n" + GetParam().secondLine + u"\r\n";
+    for (const char16_t* line : {u"00", u"80", u"00", u"10", u"4A", u"00", u"00", u"EC", u"80"}) {
+        text += std::u16string(line) + u"\r\n";
+    }
+    const std::string file = WriteText("misread.cfg", text);
+    for (const auto& command : {std::vector<std::string>{"program", file},
+                                std::vector<std::string>{"write", "TX1", file}}) {
+        EXPECT_EQ(Run(command), 74) << command[0];
+        EXPECT_EQ(err.str(), "tiltrix: " + file + ": line 2: " + GetParam().refusalPart + "\n");
+        EXPECT_TRUE(Sent().empty()) << command[0];
+    }
+    EXPECT_EQ(Run({"program", file, "--lenient"}), 0) << err.str();
+    EXPECT_EQ(OutLines().front(), "SN: TX1   C: Ok");
+    EXPECT_EQ(module.EepromCell(0x2C), GetParam().lenientValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MisreadFileTest,
+    ::testing::Values(
+        MisreadCase{"LowerCase", u"0a", 0x00,
+                    "\"0a\" would be read as 00: lower-case 'a' counts as 0; write it 'A'"},
+        MisreadCase{"NoDigit", u"GG", 0x00,
+                    "\"GG\" would be read as 00: 'G' is no hexadecimal digit and counts as 0"},
+        MisreadCase{"OneDigit", u"7", 0x70, "\"7\" would be read as 70: it has one digit only"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace tiltrix::cli

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -62,6 +63,9 @@ protected:
         CliContext context(host, clock, output ? *output : out, err);
         context.progress = progress;
         context.keepRunning = keepRunning;
+        context.interrupts = [this] { return interrupts.load(); };
+        context.answerInterrupts = [this](int count) { answeredInterrupts.push_back(count); };
+        context.hostName = [this] { return hostName; };
         context.announceSampler = [this](sampling::Sampler* sampler) { runningSampler = sampler; };
         context.SetTickWaiter(tickWaiter);
         return RunTiltrix(arguments, context);
@@ -78,6 +82,17 @@ protected:
         return path.string();
     }
     std::string PathOf(const std::string& name) const { return (directory / name).string(); }
+    // A file of UTF-16LE text as given, lines and all.
+    std::string WriteText(const std::string& name, std::u16string_view text) {
+        std::string bytes;
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        const auto path = directory / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
 
     TestClock clock;
     sim::SimulatedHidHost host{clock};
@@ -87,6 +102,11 @@ protected:
     std::ostream* output = nullptr;
     bool progress = false;
     std::function<bool()> keepRunning = [] { return true; };
+    // Ctrl+C as the program's signal handler counts it; workers read it while the test's
+    // hooks raise it.
+    std::atomic<int> interrupts{0};
+    std::vector<int> answeredInterrupts;
+    std::string hostName = "station-7";
     SleepingTickWaiter tickWaiter{clock};
     // The sampler a recording announced, as the signal handler of the program holds it.
     sampling::Sampler* runningSampler = nullptr;

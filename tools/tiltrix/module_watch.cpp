@@ -1,0 +1,56 @@
+#include "tools/tiltrix/module_watch.h"
+
+#include <poll.h>
+
+#include <set>
+
+#include "tools/tiltrix/text_output.h"
+
+namespace tiltrix::cli {
+
+ModuleWatch::ModuleWatch(hid::HidHost& host) : host_(host) {
+    host_.SetDeviceChangeCallback([this] { noticed_.store(true); });
+}
+
+ModuleWatch::~ModuleWatch() {
+    host_.SetDeviceChangeCallback(nullptr);
+}
+
+bool ModuleWatch::TakeNotices() {
+    // A backend that has a descriptor hands its notices over only when asked.
+    const int descriptor = host_.DeviceChangeDescriptor();
+    if (descriptor >= 0) {
+        pollfd pending{descriptor, POLLIN, 0};
+        if (::poll(&pending, 1, 0) > 0) host_.ProcessDeviceChanges();
+    }
+    return noticed_.exchange(false);
+}
+
+ModuleWatch::Changes ModuleWatch::Look() {
+    Changes changes;
+    const auto modules = ListAttachedModules(host_);
+    std::set<hid::InterfacePath> present;
+    for (const auto& attached : modules) present.insert(attached.interfaces.front());
+    for (auto known = known_.begin(); known != known_.end();) {
+        // A flush fails on a handle whose device went away, even if it is back by now.
+        const auto& probe = known->second.probe;
+        const bool same = present.contains(known->first) && (!probe || probe->Flush().has_value());
+        if (same) {
+            ++known;
+            continue;
+        }
+        changes.removedSerials.push_back(known->second.serial);
+        known = known_.erase(known);
+    }
+    for (const auto& attached : modules) {
+        const auto& key = attached.interfaces.front();
+        if (known_.contains(key)) continue;
+        auto probe = host_.Open(key, hid::OpenMode::ReadWrite);
+        if (!probe->IsValid() || !probe->Flush()) probe.reset();
+        known_.emplace(key, Known{ToUtf8(attached.serial), std::move(probe)});
+        changes.added.push_back(attached);
+    }
+    return changes;
+}
+
+}  // namespace tiltrix::cli

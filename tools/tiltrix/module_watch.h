@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/hid/hid_host.h"
+#include "tools/tiltrix/attached_modules.h"
+
+namespace tiltrix::cli {
+
+// Which modules come and go, from the host's device notices as the windows learn it. A
+// module counts as the same only while a handle opened on it stays good: a module pulled
+// and plugged again, however quickly, has left the handle dead and comes back as new,
+// even when its interfaces got their old names back.
+class ModuleWatch {
+public:
+    explicit ModuleWatch(hid::HidHost& host);
+    ~ModuleWatch();
+    ModuleWatch(const ModuleWatch&) = delete;
+    ModuleWatch& operator=(const ModuleWatch&) = delete;
+
+    // Whether a device came or went since the last call; never waits.
+    bool TakeNotices();
+
+    struct Changes {
+        std::vector<AttachedModule> added;
+        std::vector<std::string> removedSerials;
+    };
+    // Compares the attached modules with those known since the last look.
+    Changes Look();
+
+private:
+    struct Known {
+        std::string serial;
+        // Null when the module cannot be opened: then only its presence is watched.
+        std::unique_ptr<hid::HidDevice> probe;
+    };
+
+    hid::HidHost& host_;
+    std::atomic<bool> noticed_{false};
+    // By the module's first interface.
+    std::map<hid::InterfacePath, Known> known_;
+};
+
+}  // namespace tiltrix::cli

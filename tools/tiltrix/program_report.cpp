@@ -1,0 +1,203 @@
+#include "tools/tiltrix/program_report.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <system_error>
+
+#include "platform/files/appending_file.h"
+#include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/json_object.h"
+#include "tools/tiltrix/text_output.h"
+
+namespace tiltrix::cli {
+namespace {
+
+const char* OutcomeName(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Ok:
+            return "ok";
+        case RunOutcome::Failed:
+        case RunOutcome::NoAnswer:
+            return "fail";
+        case RunOutcome::InUse:
+            return "busy";
+        case RunOutcome::Aborted:
+            return "aborted";
+    }
+    return "fail";
+}
+
+// Flashline's check result, and what it never had to say.
+const char* CheckText(RunOutcome outcome) {
+    if (outcome == RunOutcome::Ok) return "Ok";
+    return outcome == RunOutcome::Aborted ? "Aborted" : "Fail";
+}
+
+std::string Padded(int value, int width) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::string text(digits, end);
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+JsonObject ResultObject(const RunResult& result) {
+    auto object = JsonEvent("result").Add("serial", result.serial);
+    object.Add("outcome", OutcomeName(result.outcome));
+    if (result.mismatch) {
+        object.Add("mismatch", RegisterEntry(result.mismatch->address, result.mismatch->read)
+                                   .Add("expected", result.mismatch->expected));
+    }
+    if (result.outcome == RunOutcome::Aborted) object.Add("partlyWritten", result.partlyWritten);
+    if (!result.message.empty()) object.Add("message", result.message);
+    return object;
+}
+
+std::string JoinedSerials(const std::vector<std::string>& serials) {
+    std::string text;
+    for (const auto& serial : serials) text += (text.empty() ? "" : ", ") + serial;
+    return text;
+}
+
+}  // namespace
+
+std::string IsoUtcTime(std::chrono::system_clock::time_point time) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time - seconds).count();
+    const std::time_t since = std::chrono::system_clock::to_time_t(seconds);
+    std::tm utc{};
+    ::gmtime_r(&since, &utc);
+    return Padded(utc.tm_year + 1900, 4) + "-" + Padded(utc.tm_mon + 1, 2) + "-" +
+           Padded(utc.tm_mday, 2) + "T" + Padded(utc.tm_hour, 2) + ":" + Padded(utc.tm_min, 2) +
+           ":" + Padded(utc.tm_sec, 2) + "." + Padded(static_cast<int>(milliseconds), 3) + "Z";
+}
+
+ProgramReport::ProgramReport(CliContext& context, bool json, std::string projectFile,
+                             const sequences::ProjectValues& project)
+    : context_(context), json_(json), projectFile_(std::move(projectFile)), project_(project) {}
+
+ProgramReport::~ProgramReport() {
+    if (resultsDescriptor_ >= 0) ::close(resultsDescriptor_);
+}
+
+bool ProgramReport::OpenResults(const std::string& path) {
+    const auto opened = files::OpenAppendingFile(path);
+    if (opened.error) {
+        context_.Error(path + ": the results file cannot be opened (" + opened.error.message() +
+                       ")");
+        return false;
+    }
+    resultsPath_ = path;
+    resultsDescriptor_ = opened.descriptor;
+    return true;
+}
+
+void ProgramReport::Added(const std::string& serial, const std::string& family) {
+    if (json_) context_.Out(JsonEvent("added").Add("serial", serial).Add("family", family).Text());
+}
+
+void ProgramReport::Removed(const std::string& serial) {
+    context_.Out(json_ ? JsonEvent("removed").Add("serial", serial).Text()
+                       : "SN: " + PrintableText(serial) + "   removed");
+}
+
+void ProgramReport::Started(const std::string& serial) {
+    if (json_) context_.Out(JsonEvent("started").Add("serial", serial).Text());
+}
+
+void ProgramReport::Result(const RunResult& result) {
+    std::lock_guard lock(mutex_);
+    ++runs_;
+    if (result.outcome == RunOutcome::Failed) ++failed_;
+    if (result.outcome == RunOutcome::InUse) ++inUse_;
+    if (result.noAnswer) ++noAnswer_;
+    if (result.outcome == RunOutcome::Aborted) ++aborted_;
+    if (result.partlyWritten) partlyWritten_.push_back(PrintableText(result.serial));
+    // A module left alone was not programmed: the station shipped nothing new with it.
+    if (resultsDescriptor_ >= 0 && result.outcome != RunOutcome::InUse) {
+        auto line = ResultObject(result);
+        line.Add("time", IsoUtcTime(context_.clock().CalendarNow()));
+        line.Add("host", context_.hostName());
+        line.Add("file", projectFile_);
+        std::vector<JsonObject> registers;
+        for (std::size_t i = 0; i < project_.size(); ++i) {
+            registers.push_back(JsonObject()
+                                    .Add("address", kImageRegisters[kFirstConfigIndex + i])
+                                    .Add("value", project_[i]));
+        }
+        line.Add("registers", registers);
+        WriteResultsLine(line.Text() + "\n");
+    }
+    context_.Out(json_ ? ResultObject(result).Text()
+                       : "SN: " + PrintableText(result.serial) +
+                             "   C: " + CheckText(result.outcome));
+}
+
+void ProgramReport::WriteResultsLine(const std::string& line) {
+    if (resultsFailed_) return;
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(resultsDescriptor_, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    // On the disk before the module is told done: a power cut never loses a shipped module.
+    if (written == line.size() && ::fsync(resultsDescriptor_) == 0) return;
+    resultsFailed_ = true;
+    context_.Error(resultsPath_ + ": the result cannot be recorded (" +
+                   std::error_code(errno, std::generic_category()).message() +
+                   "); no further module is programmed");
+}
+
+void ProgramReport::Summary() {
+    std::lock_guard lock(mutex_);
+    const int notOk = failed_ + inUse_ + aborted_;
+    if (json_) {
+        context_.Out(JsonEvent("summary")
+                         .Add("count", runs_)
+                         .Add("ok", runs_ - notOk)
+                         .Add("failed", failed_)
+                         .Add("busy", inUse_)
+                         .Add("aborted", aborted_)
+                         .Text());
+    } else {
+        context_.Out("Count: " + std::to_string(runs_) + "   Failed: " + std::to_string(notOk));
+    }
+    if (aborted_ == 0) return;
+    const std::string partly = partlyWritten_.empty()
+                                   ? "no module was left partly written"
+                                   : "left partly written: " + JoinedSerials(partlyWritten_);
+    context_.Error("aborted; " + partly);
+    // The list belongs on standard output too, where a station's log is kept; under --json
+    // each result above says it.
+    if (!json_ && !partlyWritten_.empty())
+        context_.Out("Partly written: " + JoinedSerials(partlyWritten_));
+}
+
+int ProgramReport::Runs() const {
+    std::lock_guard lock(mutex_);
+    return runs_;
+}
+
+bool ProgramReport::ResultsFailed() const {
+    std::lock_guard lock(mutex_);
+    return resultsFailed_;
+}
+
+int ProgramReport::ExitStatus() const {
+    std::lock_guard lock(mutex_);
+    if (aborted_ > 0) return kExitInterrupted;
+    if (resultsFailed_) return kExitIoError;
+    // A script that would try again later learns that some module was left alone.
+    if (inUse_ > 0) return kExitBusy;
+    // Told apart from a module that answered wrong, as for the commands on one module.
+    if (noAnswer_ > 0) return kExitIoError;
+    return failed_ == 0 ? kExitOk : kExitPartialFailure;
+}
+
+}  // namespace tiltrix::cli

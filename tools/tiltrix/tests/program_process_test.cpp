@@ -1,0 +1,132 @@
+// tiltrix program --watch as a station runs it: a separate process on tiltrix-sim's
+// notices, reseated modules and Ctrl+C from outside.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/hid/served/deadline.h"
+#include "platform/hid/served/served_hid_host.h"
+#include "regmodel/config_file_writer.h"
+#include "simulator/server/tests/sim_test_support.h"
+#include "tools/tiltrix/tests/tiltrix_fixture.h"
+
+namespace tiltrix::cli {
+namespace {
+
+using sim::test_support::RunTool;
+
+// A tiltrix process whose standard output the test reads as it comes.
+class RunningTiltrix {
+public:
+    explicit RunningTiltrix(const std::vector<std::string>& arguments) {
+        std::vector<std::string> words{TILTRIX_PROGRAM};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (auto& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~RunningTiltrix() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    RunningTiltrix(const RunningTiltrix&) = delete;
+    RunningTiltrix& operator=(const RunningTiltrix&) = delete;
+
+    // Reads until the output holds `count` lines with `part`; false at the limit.
+    bool AwaitLines(const std::string& part, std::size_t count) {
+        const auto deadline = served::DeadlineAfter(sim::test_support::kProcessLimit);
+        while (Count(part) < count) {
+            pollfd pending{out_, POLLIN, 0};
+            if (::poll(&pending, 1, served::PollTimeoutUntil(deadline)) <= 0) return false;
+            char chunk[1024];
+            const ssize_t got = ::read(out_, chunk, sizeof chunk);
+            if (got <= 0) return false;
+            text_.append(chunk, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+    // Reads to the end and collects the exit status.
+    int Finish() {
+        char chunk[1024];
+        for (ssize_t got; (got = ::read(out_, chunk, sizeof chunk)) > 0;) {
+            text_.append(chunk, static_cast<std::size_t>(got));
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    void Interrupt() const { ::kill(pid_, SIGINT); }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::size_t Count(const std::string& part) const {
+        std::size_t count = 0;
+        for (const auto& line : SplitLines(text_)) count += line.find(part) != std::string::npos;
+        return count;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+    std::string text_;
+};
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int notices = 0;
+        served.SetDeviceChangeCallback([&] { ++notices; });
+        server.emplace(std::vector<std::string>{"--modules", "2"});
+        ASSERT_TRUE(sim::test_support::AwaitNotices(served, [&] { return notices > 0; }));
+        served.SetDeviceChangeCallback(nullptr);
+        RegisterImage image{};
+        std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
+        project = (runtime.Path() / "project.cfg").string();
+        SaveConfigFile(project, image);
+    }
+
+    sim::test_support::RuntimeDirectory runtime;
+    hid::ServedHidHost served;
+    std::optional<sim::test_support::ServeProcess> server;
+    std::string project;
+};
+
+TEST_F(ProgramProcessTest, WatchProgramsAReseatedModuleAgainAndEndsAtCtrlC) {
+    RunningTiltrix watch({"program", project, "--watch", "--json"});
+    ASSERT_TRUE(watch.AwaitLines(R"("outcome":"ok")", 2)) << watch.Text();
+    // Out and in again at once, as a hand that slips does.
+    ASSERT_EQ(RunTool({"unplug", "TX000002"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"plug", "TX000002"}).exitCode, 0);
+    ASSERT_TRUE(watch.AwaitLines(R"("outcome":"ok")", 3)) << watch.Text();
+    watch.Interrupt();
+    EXPECT_EQ(watch.Finish(), 0) << "the first Ctrl+C ends an idle watch in order";
+    const auto lines = SplitLines(watch.Text());
+    EXPECT_NE(watch.Text().find(R"({"schema":1,"event":"removed","serial":"TX000002"})"),
+              std::string::npos)
+        << watch.Text();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              R"({"schema":1,"event":"summary","count":3,"ok":3,"failed":0,"busy":0,"aborted":0})");
+}
+
+}  // namespace
+}  // namespace tiltrix::cli
