@@ -53,10 +53,12 @@ public:
         const int interrupts = context_.interrupts();
         if (interrupts >= 1 && !announced_.exchange(true)) {
             const int running = running_.load();
-            context_.Error("interrupted: finishing the " + std::to_string(running) + " run" +
-                           (running == 1 ? "" : "s") +
-                           " under way; Ctrl+C again aborts them and leaves their modules "
-                           "partly written");
+            context_.Error(running == 1 ? std::string("interrupted: finishing the run under way; "
+                                                      "Ctrl+C again aborts it and leaves its "
+                                                      "module partly written")
+                                        : "interrupted: finishing the " + std::to_string(running) +
+                                              " runs under way; Ctrl+C again aborts them and "
+                                              "leaves their modules partly written");
         }
         return interrupts >= kInterruptsAnswered;
     }
