@@ -12,6 +12,7 @@
 namespace tiltrix::simtool {
 namespace {
 
+using sim::test_support::RunProgram;
 using sim::test_support::RunTool;
 
 ParsedCommand Parse(std::vector<std::string> words) {
@@ -43,6 +44,15 @@ TEST(SimCommandLine, TheProgramPrintsItsNameAndTheSuiteVersionOnOneLine) {
     EXPECT_EQ(wrong.exitCode, kExitUsage);
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("--version takes no arguments"), std::string::npos) << wrong.err;
+}
+
+// What does not reach standard output is a failure, said on standard error.
+TEST(SimCommandLine, OutputThatCannotBeWrittenEndsWithAnError) {
+    const auto run =
+        RunProgram("/bin/sh", {"-c", "exec \"$0\" --version > /dev/full", TILTRIX_SIM_PROGRAM});
+    EXPECT_EQ(run.exitCode, kExitOutputFailed);
+    EXPECT_NE(run.err.find("tiltrix-sim: cannot write standard output"), std::string::npos)
+        << run.err;
 }
 
 }  // namespace
