@@ -125,9 +125,7 @@ void ProgramReport::Result(const RunResult& result) {
         line.Add("file", projectFile_);
         std::vector<JsonObject> registers;
         for (std::size_t i = 0; i < project_.size(); ++i) {
-            registers.push_back(JsonObject()
-                                    .Add("address", kImageRegisters[kFirstConfigIndex + i])
-                                    .Add("value", project_[i]));
+            registers.push_back(RegisterEntry(kImageRegisters[kFirstConfigIndex + i], project_[i]));
         }
         line.Add("registers", registers);
         WriteResultsLine(line.Text() + "\n");
