@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "modulelink/module_device.h"
 #include "tools/tiltrix/text_output.h"
 
 namespace tiltrix::cli {
@@ -45,6 +46,10 @@ ModuleWatch::Changes ModuleWatch::Look() {
     for (const auto& attached : modules) {
         const auto& key = attached.interfaces.front();
         if (known_.contains(key)) continue;
+        if (attached.interfaces.size() < kSpecialModeSlot + 1) {
+            changes.unsettled = true;
+            continue;
+        }
         auto probe = host_.Open(key, hid::OpenMode::ReadWrite);
         if (!probe->IsValid() || !probe->Flush()) probe.reset();
         known_.emplace(key, Known{ToUtf8(attached.serial), std::move(probe)});

@@ -28,6 +28,9 @@ public:
     struct Changes {
         std::vector<AttachedModule> added;
         std::vector<std::string> removedSerials;
+        // A module was seen with fewer interfaces than a module has (still coming up, or its
+        // interfaces did not all answer): it is not added until a later look sees it whole.
+        bool unsettled = false;
     };
     // Compares the attached modules with those known since the last look.
     Changes Look();

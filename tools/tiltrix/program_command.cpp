@@ -150,7 +150,9 @@ void ProgramModule(const RunSetup& setup, const AttachedModule& attached) {
     bool opened = OpenAttachedModule(setup.context.host(), attached, module);
     for (int attempt = 1; !opened && attempt < kOpenAttempts; ++attempt) {
         setup.context.clock().Sleep(kOpenRetryPause);
-        opened = OpenAttachedModule(setup.context.host(), attached, module);
+        // Found afresh: a module that was still coming up may have its interfaces by now.
+        const auto again = FindAttachedModule(setup.context.host(), attached.serial);
+        opened = OpenAttachedModule(setup.context.host(), again.value_or(attached), module);
     }
     if (opened) {
         ProgramOpenModule(setup, module, result);
@@ -195,7 +197,8 @@ void Watch(const RunSetup& setup, std::optional<int> count) {
             continue;
         }
         auto changes = watch.Look();
-        nextLook = context.clock().Now() + kWatchScanPeriod;
+        // A module still coming up is looked at again once it has had time to settle.
+        nextLook = context.clock().Now() + (changes.unsettled ? kNoticeSettle : kWatchScanPeriod);
         for (const auto& serial : changes.removedSerials) setup.report.Removed(serial);
         for (const auto& attached : changes.added) {
             setup.report.Added(ToUtf8(attached.serial), ToUtf8(attached.family));

@@ -28,6 +28,49 @@ std::string EventOf(const std::string& line) {
     return line.substr(start, line.find('"', start) - start);
 }
 
+// The simulated bus, with one interface left out of every listing while the test says so:
+// a module still coming up, or one whose second interface did not answer the scan.
+class HalfShownHost final : public hid::HidHost {
+public:
+    explicit HalfShownHost(hid::HidHost& host) : host_(host) {}
+
+    std::vector<hid::InterfacePath> EnumerateInterfaces() override {
+        auto paths = host_.EnumerateInterfaces();
+        if (hidden) std::erase(paths, *hidden);
+        return paths;
+    }
+    std::unique_ptr<hid::HidDevice> Open(const hid::InterfacePath& path,
+                                         hid::OpenMode mode) override {
+        return host_.Open(path, mode);
+    }
+    void SetDeviceChangeCallback(DeviceChangeCallback callback) override {
+        host_.SetDeviceChangeCallback(std::move(callback));
+    }
+
+    std::optional<hid::InterfacePath> hidden;
+
+private:
+    hid::HidHost& host_;
+};
+
+// A module seen with one interface only is not taken for a module until it is seen whole:
+// a run on half a module could only fail.
+TEST_F(TiltrixTest, WatchWaitsForAModuleToShowBothInterfaces) {
+    auto module = host.AddModule({.serial = u"TX1"});
+    HalfShownHost halfShown(host);
+    halfShown.hidden = module.SpecialModePath();
+    keepRunning = [&] {
+        if (clock.Now() >= milliseconds(600)) halfShown.hidden.reset();
+        return clock.Now() < seconds(3);
+    };
+    CliContext context(halfShown, clock, out, err);
+    context.keepRunning = keepRunning;
+    EXPECT_EQ(RunTiltrix({"program", WriteConfig("p.cfg", kProject), "--watch"}, context), 0)
+        << err.str();
+    EXPECT_EQ(OutLines(), (std::vector<std::string>{"SN: TX1   C: Ok", "Count: 1   Failed: 0"}));
+    EXPECT_EQ(err.str(), "");
+}
+
 struct ReseatCase {
     const char* name;
     Clock::Duration unplugAt;
