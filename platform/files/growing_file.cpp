@@ -11,24 +11,27 @@
 namespace tiltrix::files {
 namespace {
 
-bool IsFifo(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+bool IsNeitherFifoNorSocket(mode_t mode) {
+    return !S_ISFIFO(mode) && !S_ISSOCK(mode);
 }
 
 }  // namespace
 
-OpenedFile OpenGrowingFile(const std::filesystem::path& path) {
+OpenedFile OpenForWritingWithoutWaiting(const std::filesystem::path& path, int placement,
+                                        bool (*takes)(mode_t mode)) {
     // O_NONBLOCK keeps a FIFO without a reader from blocking the open (it fails with ENXIO
     // instead); a regular file ignores the flag.
     const int descriptor = ::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+        path.c_str(), O_WRONLY | O_CREAT | placement | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (descriptor < 0) {
-        if (errno == ENXIO && IsFifo(path)) return {-1, FileError::NotRegularFile};
+        struct stat info {};
+        if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && !takes(info.st_mode)) {
+            return {-1, FileError::NotRegularFile};
+        }
         return {-1, std::error_code(errno, std::generic_category())};
     }
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0 || !takes(info.st_mode)) {
         ::close(descriptor);
         return {-1, FileError::NotRegularFile};
     }
@@ -40,6 +43,10 @@ OpenedFile OpenGrowingFile(const std::filesystem::path& path) {
         return {-1, error};
     }
     return {descriptor, {}};
+}
+
+OpenedFile OpenGrowingFile(const std::filesystem::path& path) {
+    return OpenForWritingWithoutWaiting(path, O_TRUNC, IsNeitherFifoNorSocket);
 }
 
 }  // namespace tiltrix::files

@@ -11,21 +11,13 @@
 #include <system_error>
 
 #include "regmodel/tests/scratch_dir.h"
+#include "regmodel/tests/utf16_bytes.h"
 
 namespace tiltrix {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::u16string>;
-
-Bytes Utf16Le(std::u16string_view text) {
-    Bytes bytes;
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
 
 Bytes Ascii(std::string_view text) {
     return {text.begin(), text.end()};

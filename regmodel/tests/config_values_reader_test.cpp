@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "regmodel/tests/scratch_dir.h"
+#include "regmodel/tests/utf16_bytes.h"
 
 namespace tiltrix {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Utf16Le(std::u16string_view text) {
-    Bytes bytes;
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
 
 // Regwright's file of the example project, with line `index` (from 0) replaced.
 std::u16string ProjectWithLine(std::size_t index, std::u16string_view line) {

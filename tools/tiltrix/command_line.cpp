@@ -39,9 +39,7 @@ const CommandRule kRules[] = {
 };
 
 // A recording longer than a day, or a wait as long, is surely a typing error.
-constexpr double kMaxRecordSeconds = 24 * 60 * 60;
-constexpr double kMaxWaitBusySeconds = 24 * 60 * 60;
-constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
+constexpr double kMaxSeconds = 24 * 60 * 60;
 // More modules than any station holds in a shift; a larger count is a typing error.
 constexpr int kMaxWatchCount = 1'000'000;
 
@@ -67,14 +65,15 @@ std::optional<double> ParseNumber(const std::string& text) {
 
 std::optional<double> ParseSeconds(const std::string& text) {
     const auto value = ParseNumber(text);
-    if (!value || *value <= 0 || *value > kMaxRecordSeconds) return std::nullopt;
+    if (!value || *value <= 0 || *value > kMaxSeconds) return std::nullopt;
     return value;
 }
 
-// 0 is a wait too: try once, and say at once that the module is in use.
-std::optional<double> ParseWaitBusySeconds(const std::string& text) {
+// 0 is a wait too: --wait-busy tries once and says at once that the module is in use,
+// --timeout looks once.
+std::optional<double> ParseWaitSeconds(const std::string& text) {
     const auto value = ParseNumber(text);
-    if (!value || *value < 0 || *value > kMaxWaitBusySeconds) return std::nullopt;
+    if (!value || *value < 0 || *value > kMaxSeconds) return std::nullopt;
     return value;
 }
 
@@ -89,13 +88,6 @@ std::variant<Invocation, UsageError> CheckRecord(Invocation invocation) {
         return Wrong("record", "--json needs --out FILE: the readings take standard output");
     }
     return invocation;
-}
-
-// 0 looks once.
-std::optional<double> ParseTimeoutSeconds(const std::string& text) {
-    const auto value = ParseNumber(text);
-    if (!value || *value < 0 || *value > kMaxTimeoutSeconds) return std::nullopt;
-    return value;
 }
 
 std::string OperandCountText(const CommandRule& rule) {
@@ -209,14 +201,14 @@ std::variant<Invocation, UsageError> ParseCommandLine(const std::vector<std::str
             }
         }
         if (argument == "--wait-busy") {
-            invocation.waitBusySeconds = ParseWaitBusySeconds(arguments[++i]);
+            invocation.waitBusySeconds = ParseWaitSeconds(arguments[++i]);
             if (!invocation.waitBusySeconds) {
                 return Wrong(first, "--wait-busy takes seconds from 0 up to 86400, not '" +
                                         arguments[i] + "'");
             }
         }
         if (argument == "--timeout") {
-            invocation.timeoutSeconds = ParseTimeoutSeconds(arguments[++i]);
+            invocation.timeoutSeconds = ParseWaitSeconds(arguments[++i]);
             if (!invocation.timeoutSeconds) {
                 return Wrong(first, "--timeout takes seconds from 0 up to 86400, not '" +
                                         arguments[i] + "'");

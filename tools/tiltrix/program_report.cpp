@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/files/appending_file.h"
+#include "tools/tiltrix/descriptor_output.h"
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/text_output.h"
@@ -137,18 +138,13 @@ void ProgramReport::Result(const RunResult& result) {
 
 void ProgramReport::WriteResultsLine(const std::string& line) {
     if (resultsFailed_) return;
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(resultsDescriptor_, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
+    int error = WriteAll(resultsDescriptor_, line);
     // On the disk before the module is told done: a power cut never loses a shipped module.
-    if (written == line.size() && ::fsync(resultsDescriptor_) == 0) return;
+    if (error == 0 && ::fsync(resultsDescriptor_) == 0) return;
+    if (error == 0) error = errno;
     resultsFailed_ = true;
     context_.Error(resultsPath_ + ": the result cannot be recorded (" +
-                   std::error_code(errno, std::generic_category()).message() +
+                   std::error_code(error, std::generic_category()).message() +
                    "); no further module is programmed");
 }
 
