@@ -90,8 +90,8 @@ std::optional<QColor> CInclinoDlg::ControlTextColor(int controlId) const {
     return m_Module.m_bFound ? kDeviceFoundColour : kNoDeviceColour;
 }
 
-// The end report is not answered in this tool's form, so it costs no wait even when the
-// module has gone silent.
+// The end report's answer is not read in this tool's form; letting the session go waits
+// for it (one answer time limit at most), so that the next program does not take it.
 void CInclinoDlg::EndModuleSession() {
     KillTimer(kTiltTimerId);
     if (m_Module.m_bFound && m_Session.IsHeld()) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/hid/hid_host.h"
 
@@ -25,13 +28,19 @@ struct ModuleDevice {
     std::u16string m_strFamily;
     std::u16string m_strSerial;
     bool m_bFound = false;
-    // The answers owed on slot 1's handle: requests sent whose answers have not been read
-    // or flushed. Kept with the handle it counts for, so a new handle starts owing none.
-    struct AnswerCount {
-        const hid::HidDevice* handle = nullptr;
-        std::size_t owed = 0;
+    // What slot 1's handle awaits from the module. Kept under the handle's OpenId, so a new
+    // handle starts afresh.
+    struct AnswerLedger {
+        std::uint64_t handleId = 0;
+        // The requests sent whose answers have not been read or flushed, oldest first.
+        std::deque<std::vector<std::uint8_t>> awaited;
+        // False once an answer did not come in time or was not the one awaited: what comes
+        // next may be anybody's, until the answer to a marked request comes back.
+        bool inStep = true;
+        // Whether this program holds the session through this handle.
+        bool holding = false;
     };
-    AnswerCount m_Answers;
+    AnswerLedger m_Answers;
 
     hid::HidDevice* Joystick() const { return m_hDevice[kJoystickSlot].get(); }
     hid::HidDevice* SpecialMode() const { return m_hDevice[kSpecialModeSlot].get(); }

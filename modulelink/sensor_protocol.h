@@ -14,6 +14,14 @@ inline constexpr std::size_t kCommandByte = 1;
 inline constexpr std::size_t kAddressByte = 2;
 inline constexpr std::size_t kValueByte = 3;
 inline constexpr std::size_t kMinimumRegisterReportLength = kValueByte + 1;
+// A request may carry a mark in bytes 4 to 7; the tools' ordinary requests leave them 0.
+inline constexpr std::size_t kMarkFirstByte = 4;
+inline constexpr std::size_t kMarkLength = 4;
+inline constexpr std::size_t kMarkedReportLength = kMarkFirstByte + kMarkLength;
+
+// Input report (the answer) layout: the module repeats its request, byte 0 being the report
+// id and byte 3 the register's content for a read, so that an answer tells which request
+// it answers.
 
 inline constexpr std::uint8_t kCmdRegisterAccess = 0x82;
 inline constexpr std::uint8_t kCmdEndSpecialMode = 0x02;

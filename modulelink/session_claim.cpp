@@ -6,6 +6,7 @@
 #include <charconv>
 #include <utility>
 
+#include "modulelink/register_access.h"
 #include "modulelink/utf8_text.h"
 
 namespace tiltrix {
@@ -39,7 +40,9 @@ ModuleSession& ModuleSession::operator=(ModuleSession&& other) noexcept {
 void ModuleSession::Release() {
     ModuleDevice* module = std::exchange(module_, nullptr);
     if (module == nullptr) return;
-    if (hid::HidDevice* special = module->SpecialMode()) special->ReleaseSession();
+    hid::HidDevice* special = module->SpecialMode();
+    if (special == nullptr) return;
+    special->ReleaseSession(SettleSessionAnswers(*module));
 }
 
 ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view program, Clock& clock,
@@ -52,6 +55,7 @@ ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view pro
     for (;;) {
         auto answer = special->ClaimSession(claimant);
         if (answer.status == hid::SessionStatus::Held) {
+            BeginSessionAnswers(module, answer.left);
             return {hid::SessionStatus::Held, std::nullopt, ModuleSession(module)};
         }
         const Clock::Duration waited = clock.Now() - start;

@@ -143,17 +143,20 @@ void SimulatedBus::AnswerOutputReport(ModuleState& module, std::span<const std::
     const auto availableAt = module.answers.Next(clock_.Now(), module.seed);
     if (!availableAt) return;
 
+    // The answer repeats its request, byte 3 carrying the register's content for a read,
+    // so that a host can tell whose answer it holds.
     std::vector<std::uint8_t> answer(kSpecialModeInputLength, 0);
-    answer[1] = command;
-    answer[2] = address;
+    std::copy_n(report.begin(), std::min(report.size(), answer.size()), answer.begin());
+    answer[0] = kReportId;
     answer[3] = value;
     for (HandleState* handle : handles_) {
         if (handle->module.get() != &module || handle->interfaceNumber != kSpecialModeInterface ||
             !IsLive(module, handle->generation)) {
             continue;
         }
-        handle->queue.push_back({*availableAt, answer});
-        if (handle->queue.size() > kReportQueueCapacity) handle->queue.pop_front();
+        // As a hidraw node does, a full queue takes nothing more.
+        if (handle->queue.size() < kReportQueueCapacity)
+            handle->queue.push_back({*availableAt, answer});
     }
 }
 

@@ -34,6 +34,8 @@ struct ModuleState {
     bool plugged = false;
     // Bumped at every plug, so handles from an earlier plug-in stay dead after a replug.
     int generation = 0;
+    // What the last holder of the special-mode session said when it let go, for the next.
+    hid::AnswersDue answersDueAtHandover = hid::AnswersDue::None;
 };
 
 struct QueuedReport {

@@ -1,6 +1,7 @@
 #include "simulator/simulated_device.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "simulator/module_profile.h"
 
@@ -136,19 +137,22 @@ hid::SessionClaim SimulatedDevice::ClaimSession(const hid::SessionHolder& claima
     if (!module_ || mode_ != hid::OpenMode::ReadWrite) return {hid::SessionStatus::Failed, {}};
     std::lock_guard lock(bus_->mutex());
     if (!LiveLocked()) return {hid::SessionStatus::Failed, {}};
-    if (!handle_.session) {
-        if (const HandleState* holder = bus_->SessionHolderBeside(handle_)) {
-            return {hid::SessionStatus::Busy, holder->session};
-        }
-        handle_.session = claimant;
+    if (handle_.session) return {hid::SessionStatus::Held, {}};
+    if (const HandleState* holder = bus_->SessionHolderBeside(handle_)) {
+        return {hid::SessionStatus::Busy, holder->session};
     }
-    return {hid::SessionStatus::Held, {}};
+    handle_.session = claimant;
+    return {hid::SessionStatus::Held,
+            {},
+            std::exchange(module_->answersDueAtHandover, hid::AnswersDue::None)};
 }
 
-void SimulatedDevice::ReleaseSession() {
+void SimulatedDevice::ReleaseSession(hid::AnswersDue due) {
     if (!module_ || mode_ != hid::OpenMode::ReadWrite) return;
     std::lock_guard lock(bus_->mutex());
+    if (!handle_.session) return;
     handle_.session.reset();
+    module_->answersDueAtHandover = due;
 }
 
 }  // namespace tiltrix::sim

@@ -28,7 +28,7 @@ public:
     void CancelPendingRead() override;
     // Held for `claimant` as given: a test names the holder's program and process.
     hid::SessionClaim ClaimSession(const hid::SessionHolder& claimant) override;
-    void ReleaseSession() override;
+    void ReleaseSession(hid::AnswersDue due) override;
 
 private:
     bool LiveLocked() const;

@@ -77,6 +77,25 @@ TEST_F(CalibrationBusyTest, TheNextTickTakesTheModuleOnceItIsFree) {
     EXPECT_EQ(OthersTry().holder, ourselves);
 }
 
+// The other program's answers were queued on the window's handle while it waited; the
+// first tick takes none of them for its own, so the window keeps the module's 0x14 and
+// gives it back at close.
+TEST_F(CalibrationBusyTest, TheOtherProgramsAnswersAreNotTakenForTheWindowsOwn) {
+    const std::uint8_t rangeBefore = module.Register(0x14);
+    StartBusy();
+    for (int tick = 0; tick < 3; ++tick) {
+        for (std::uint8_t data = 0x02; data <= 0x07; ++data) {
+            ASSERT_TRUE(other.AskForRegister(data));
+        }
+    }
+    other.Release();
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(module.Register(0x14), 0xC1) << "set up for calibration";
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(module.Register(0x14), rangeBefore);
+}
+
 TEST_F(CalibrationBusyTest, TheWindowKeepsTheModuleFromItsStartToItsClose) {
     Start();
     EXPECT_TRUE(prompts.messages().empty());

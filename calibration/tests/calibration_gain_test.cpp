@@ -203,9 +203,9 @@ TEST_F(CalibrationGainTest, ASilentModuleIsToldBeforeTheDialogOpens) {
     ManualGain([](CGainDlg&) { ADD_FAILURE() << "the dialog opened without gains"; });
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, kGainSilentText);
-    EXPECT_EQ(Traffic(),
-              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300),
-                                        Write(0x0A, 0x00) + " unanswered", Wait(300), Wait(300)}));
+    EXPECT_EQ(Traffic(), (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300),
+                                                   "END unanswered", Wait(300),
+                                                   Write(0x0A, 0x00) + " unanswered"}));
 }
 
 // Too late to be taken, but done: the EEPROM is not left write-enabled.

@@ -54,7 +54,9 @@ TEST_F(CalibrationWindowTest, AModuleIsSetToTwoGAndItsOffsetsShown) {
     EXPECT_EQ(dialog->Text(kSerialText), "SN: TX42");
     EXPECT_EQ(dialog->TextColor(kFamilyText), kDeviceOkColour);
     EXPECT_TRUE(dialog->IsMenuItemEnabled(kManualGainCommand));
-    EXPECT_EQ(Traffic(), Join({{Read(0x14), Write(0x14, 0xC1), Wait(50)}, OffsetListReading()}));
+    // The session begins from an empty queue, then the module is set up.
+    EXPECT_EQ(Traffic(),
+              Join({{"flush", Read(0x14), Write(0x14, 0xC1), Wait(50)}, OffsetListReading()}));
     EXPECT_EQ(module.Register(0x14), 0xC1);
     EXPECT_EQ(OffsetRows(),
               (std::vector<QStringList>{
@@ -157,12 +159,14 @@ TEST_F(CalibrationWindowTest, ASilentModuleCostsATickOneTimeLimitAndShowsNoReadi
         EXPECT_EQ(dialog->TextColor(control), kOutOfRangeColour) << control;
     }
 
-    // The next tick's own answer is taken for the one never given, and the tick counts it
-    // lost after a second time limit; the tick after that is whole.
+    // The next tick first gets a marked answer back, so that the one never given cannot
+    // pass for its own, and reads.
     module.SetAnswerMode(sim::AnswerMode::Prompt);
+    ClearTraffic();
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(AccTexts(), (QStringList{kNoReadingText, kNoReadingText, kNoReadingText}));
-    ASSERT_TRUE(Tick());
+    std::vector<std::string> regained = AccReading();
+    regained.insert(regained.begin() + 1, "END");
+    EXPECT_EQ(Traffic(), regained);
     EXPECT_EQ(AccTexts(), (QStringList{"0", "0", "256"})) << "readings resume when it answers";
 }
 
@@ -185,7 +189,8 @@ TEST_F(CalibrationWindowTest, AModuleArrivingIsTakenWithAPauseBeforeTheTicks) {
     sim::SimulatedModule module = AddQuietModule();
     DeliverNotices();
     EXPECT_EQ(dialog->Text(kSerialText), "SN: TX000001");
-    EXPECT_EQ(Traffic(), Join({{"flush", Read(0x14), Write(0x14, 0xC1), Wait(50)},
+    // The notice's flush, then the session's.
+    EXPECT_EQ(Traffic(), Join({{"flush", "flush", Read(0x14), Write(0x14, 0xC1), Wait(50)},
                                OffsetListReading(),
                                {Wait(100)}}));
     EXPECT_TRUE(TimerRunning());
@@ -325,14 +330,15 @@ TEST_F(CalibrationWindowTest, ARangeThatWasNeverReadIsNeverWrittenBack) {
     sim::SimulatedModule module = AddQuietModule();
     module.SetAnswerMode(sim::AnswerMode::NoAnswer);
     Start();
-    EXPECT_EQ(Traffic(), (std::vector<std::string>{Read(0x14) + " unanswered", Wait(300)}));
+    EXPECT_EQ(Traffic(),
+              (std::vector<std::string>{"flush", Read(0x14) + " unanswered", Wait(300)}));
     EXPECT_EQ(module.Register(0x14), kFactoryRangeBandwidth);
     module.SetAnswerMode(sim::AnswerMode::Prompt);
     dialog->show();
     ClearTraffic();
     dialog->close();
-    EXPECT_EQ(Traffic(), (std::vector<std::string>{"END", Wait(300), Wait(300)}))
-        << "the end report's answer is taken for the one never given, and both count as lost";
+    EXPECT_EQ(Traffic(), (std::vector<std::string>{"END", "END"}))
+        << "a marked end report gets the handle back in step, then the end report goes out";
 }
 
 }  // namespace

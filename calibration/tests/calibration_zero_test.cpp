@@ -265,11 +265,11 @@ TEST_F(CalibrationZeroTest, ASilentModuleEndsTheAdjustmentAtItsFirstUnansweredWr
     module_.SetAnswerMode(sim::AnswerMode::NoAnswer);
     dialog->TriggerCommand(kZeroButton);
     ExpectOneMessage(kModuleSilentText);
-    // The 0x0A = 0x00 is tried all the same; it still owes the first answer, so a second
-    // time limit passes before both count as lost.
-    EXPECT_EQ(Traffic(),
-              (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300),
-                                        Write(0x0A, 0x00) + " unanswered", Wait(300), Wait(300)}));
+    // The 0x0A = 0x00 is tried all the same, after a marked end report that would have
+    // told its answer from the one never given.
+    EXPECT_EQ(Traffic(), (std::vector<std::string>{Write(0x0A, 0x10) + " unanswered", Wait(300),
+                                                   "END unanswered", Wait(300),
+                                                   Write(0x0A, 0x00) + " unanswered"}));
 }
 
 // Its answers come too late to be taken, but it does what it is told: the EEPROM must not

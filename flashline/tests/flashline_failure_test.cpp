@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunFailureCase{"SlowBeforeTheCheck", Fault::Slow, kBeforeCheckPause}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(FlashlineTest, ASilentModuleFailsWithinTwoAnswerTimeLimitsOfTheCheck) {
+TEST_F(FlashlineTest, ASilentModuleFailsWithinOneAnswerTimeLimitOfTheCheck) {
     auto module = host.AddModule();
     Start();
     LoadProject(WriteProject("project.cfg", kProject));
@@ -113,10 +113,9 @@ TEST_F(FlashlineTest, ASilentModuleFailsWithinTwoAnswerTimeLimitsOfTheCheck) {
     module.SetAnswerMode(sim::AnswerMode::NoAnswer);
     const auto before = clock.Now();
     ASSERT_TRUE(Tick());
-    // The writes and their pauses, then one unanswered read, and no pause after the log.
-    // The read still owes the writes' answers, so a second limit of silence counts them
-    // all lost before it gives up.
-    EXPECT_EQ(clock.Now() - before, milliseconds(50 * 11 + 1000) + 2 * kRegisterAnswerTimeout);
+    // The writes and their pauses, then one unanswered read, and no pause after the log:
+    // the read's wait covers the writes' answers too, and after it nothing is awaited.
+    EXPECT_EQ(clock.Now() - before, milliseconds(50 * 11 + 1000) + kRegisterAnswerTimeout);
 }
 
 TEST_F(FlashlineTest, TheCheckTextIsOnScreenBeforeTheSlowCheckReads) {

@@ -156,28 +156,25 @@ TEST_F(InclinoDisplayTest, SilentModuleStopsTheTickAtItsFirstReadAndIsAskedLessO
     EXPECT_TRUE(host.Wire().empty());
     EXPECT_TRUE(clock.Waits().empty());
 
-    // The first answer after the silence is taken for the one never given; the tick counts
-    // it lost, and after the pause the module is read at every tick again.
+    // After the pause the module is asked again: a marked end report first, so that the
+    // answer never given cannot pass for the tick's own, then the reading.
     module.SetAnswerMode(sim::AnswerMode::Prompt);
     clock.Advance(kTiltPeriod);
-    ASSERT_TRUE(Tick());
-    EXPECT_EQ(Shown(), kNoReading);
     host.ClearWire();
-    clock.Advance(kSilentModuleRetry);
     ASSERT_TRUE(Tick());
     EXPECT_EQ(dialog->Text(kXAngleText), "30.00 °");
     EXPECT_EQ(Orientation(), FaceUpPicture().toImage());
+    EXPECT_EQ(Requests(module).size(), 7u);
+    host.ClearWire();
     ASSERT_TRUE(Tick()) << "an answering module is read at every tick again";
-    EXPECT_EQ(Requests(module).size(), 12u);
+    EXPECT_EQ(Requests(module).size(), 6u);
 }
 
-// An answer that comes after its time limit carries nothing that says which request it
-// answers. Whenever it arrives, no tick may show it as a reading: each tick shows either the
-// module's position or no reading. Once the module answers in time, the position is back
-// a few ticks after the later of the late answer's arrival and the end of the pauses a
-// silent module gets (two at most: the tick after the first pause still owes the late
-// answer and waits two time limits before it counts it lost); a tick that only got out of
-// step makes no pause.
+// Whenever an answer that came after its time limit arrives, no tick may show it as a
+// reading: each tick shows either the module's position or no reading, also once the
+// module answers again a few milliseconds after each request, as USB does on successive
+// polls. The position is back a few ticks after the later of the late answer's arrival
+// and the end of the pause a silent module gets.
 class InclinoLateAnswerTest : public InclinoDisplayTest,
                               public ::testing::WithParamInterface<milliseconds> {};
 
@@ -188,7 +185,7 @@ TEST_P(InclinoLateAnswerTest, LateAnswersNeverShowAsReadings) {
     ASSERT_TRUE(Tick());
     EXPECT_EQ(Shown(), kNoReading);
 
-    module.SetAnswerMode(sim::AnswerMode::Prompt);
+    module.SetAnswerDelayRange(milliseconds(2), milliseconds(3));
     const auto answeringSince = clock.Now();
     std::optional<Clock::Duration> positionBackAfter;
     for (milliseconds passed{0}; passed < 4 * kSilentModuleRetry; passed += kTiltPeriod) {
@@ -205,7 +202,7 @@ TEST_P(InclinoLateAnswerTest, LateAnswersNeverShowAsReadings) {
     ASSERT_TRUE(positionBackAfter.has_value());
     // The switch to answering in time came when the tick's answer time had run out.
     const Clock::Duration lateAnswerArrives = GetParam() - kRegisterAnswerTimeout;
-    const Clock::Duration pauses = 2 * kSilentModuleRetry + 2 * kRegisterAnswerTimeout;
+    const Clock::Duration pauses = kSilentModuleRetry + kRegisterAnswerTimeout;
     EXPECT_LE(*positionBackAfter,
               std::max(lateAnswerArrives, pauses) + kRegisterAnswerTimeout + 3 * kTiltPeriod);
 }

@@ -4,6 +4,7 @@
 #include "inclino/inclino_texts.h"
 #include "inclino/orientation_pictures.h"
 #include "inclino/tests/inclino_fixture.h"
+#include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
 #include "platform/ui/cell_height_font.h"
 
@@ -76,7 +77,8 @@ TEST_P(InclinoFamilyTest, ModuleFoundShowsFamilyAndSerialAndStartsTheTimer) {
     Start();
     ExpectModule(GetParam().family, "M42");
     EXPECT_EQ(host.OpenHandleCount(), 2u);
-    EXPECT_TRUE(host.Wire().empty()) << "nothing is read before the first tick";
+    EXPECT_TRUE(host.Wire(sim::WireDirection::Out).empty())
+        << "nothing is read before the first tick";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, InclinoFamilyTest,
@@ -158,12 +160,15 @@ TEST_P(InclinoEndTest, EndsTheSpecialModeAndReleasesTheModule) {
     EXPECT_EQ(host.OpenHandleCount(), 0u);
 }
 
-// A silent module does not hold up the end: the end report's answer is not waited for.
-TEST_P(InclinoEndTest, SilentModuleEndsWithoutWaiting) {
+// The end report's answer is not read in this form, but the module is not let go before
+// it came, lest the next program take it for its own: a silent module holds up the end by
+// one answer time limit.
+TEST_P(InclinoEndTest, SilentModuleEndsWithinOneAnswerTimeLimit) {
     module.SetAnswerMode(sim::AnswerMode::NoAnswer);
     clock.ClearWaits();
     ((*dialog).*GetParam().end)();
-    EXPECT_TRUE(clock.Waits().empty());
+    ASSERT_EQ(clock.Waits().size(), 1u);
+    EXPECT_EQ(clock.Waits()[0].length, kRegisterAnswerTimeout);
     EXPECT_EQ(host.OpenHandleCount(), 0u);
 }
 

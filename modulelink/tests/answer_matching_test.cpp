@@ -4,14 +4,15 @@
 
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
+#include "modulelink/tests/answer_fates.h"
 #include "modulelink/tests/simulated_module_fixture.h"
-#include "platform/hid/tests/forwarding_device.h"
 
 namespace tiltrix {
 namespace {
 
 using std::chrono::milliseconds;
 constexpr milliseconds kLimit = kRegisterAnswerTimeout;
+constexpr int kLongestStall = 5000;
 
 struct NamedForm {
     const char* tool;
@@ -23,33 +24,6 @@ constexpr NamedForm kForms[] = {{"Regwright", kRegwrightExchange},
                                 {"Calibration", kCalibrationExchange},
                                 {"Probeview", kProbeviewExchange},
                                 {"Inclino", kInclinoExchange}};
-
-// When the answer to one output report comes: a delay, or never.
-using AnswerFate = std::optional<milliseconds>;
-
-// Hands each output report on after choosing when the module answers it.
-class AnswerFates final : public hid::test_support::ForwardingDevice {
-public:
-    AnswerFates(std::unique_ptr<hid::HidDevice> device, sim::SimulatedModule simulated,
-                std::function<AnswerFate()> nextFate)
-        : ForwardingDevice(std::move(device)),
-          simulated_(simulated),
-          nextFate_(std::move(nextFate)) {}
-
-    bool Write(std::span<const std::uint8_t> report) override {
-        const AnswerFate fate = nextFate_();
-        if (fate) {
-            simulated_.SetAnswerMode(sim::AnswerMode::Delayed, *fate);
-        } else {
-            simulated_.SetAnswerMode(sim::AnswerMode::NoAnswer);
-        }
-        return ForwardingDevice::Write(report);
-    }
-
-private:
-    sim::SimulatedModule simulated_;
-    std::function<AnswerFate()> nextFate_;
-};
 
 // Registers that hold what is written to them, each a value of its own.
 constexpr std::uint8_t kFirstPlainRegister = 0x0B;
@@ -64,8 +38,7 @@ protected:
         ASSERT_TRUE(FindModule(host, module, kRegwrightDiscovery));
     }
     void AnswerAs(std::function<AnswerFate()> nextFate) {
-        auto& slot = module.m_hDevice[kSpecialModeSlot];
-        slot = std::make_unique<AnswerFates>(std::move(slot), simulated, std::move(nextFate));
+        tiltrix::AnswerAs(module, simulated, std::move(nextFate));
     }
 
     sim::SimulatedModule simulated = host.AddModule();
@@ -118,8 +91,9 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, DelayAroundTheLimit,
                          });
 
 // The property behind every exchange: thousands of reads, writes and end reports in all
-// forms, with answers prompt, late by up to twice the time limit or never sent, and time
-// passing between them. Every value read is the content its request found.
+// forms, with answers prompt, late by up to twice the time limit, stalled for seconds or
+// never sent, and time passing between them. Every value read is the content its request
+// found.
 TEST_F(AnswerMatchingTest, RandomDelaysAndLostAnswersNeverGiveAnotherRequestsValue) {
     std::mt19937 random(20261216);
     const auto draw = [&](int low, int high) {
@@ -131,9 +105,10 @@ TEST_F(AnswerMatchingTest, RandomDelaysAndLostAnswersNeverGiveAnotherRequestsVal
         if (kind < 5) return milliseconds(0);
         if (kind < 7) return milliseconds(draw(1, 2 * limit));
         if (kind < 9) {
-            const int nearLimit[] = {limit - 1, limit, limit + 1, 2 * limit};
-            return milliseconds(nearLimit[draw(0, 3)]);
+            const int nearLimit[] = {limit - 1, limit, limit + 1, 2 * limit, 2 * limit + 1};
+            return milliseconds(nearLimit[draw(0, 4)]);
         }
+        if (draw(0, 1) == 0) return milliseconds(draw(2 * limit, kLongestStall));
         return std::nullopt;
     });
 
@@ -165,27 +140,76 @@ TEST_F(AnswerMatchingTest, RandomDelaysAndLostAnswersNeverGiveAnotherRequestsVal
     RecordProperty("valuesRead", valuesRead);
     RecordProperty("failedReads", failedReads);
     // Both outcomes must have been met for the property to say anything.
-    EXPECT_GT(valuesRead, 1000);
+    EXPECT_GT(valuesRead, 600);
     EXPECT_GT(failedReads, 100);
 }
 
-// A module that dropped an answer leaves its handle owing one; the next exchange that owes
-// it waits two time limits, counts it lost, and the one after is whole again.
-TEST_F(AnswerMatchingTest, ADroppedAnswerIsCountedLostAndTheModuleComesBack) {
+// A module that dropped an answer leaves its handle awaiting it. The next answer shows it
+// is not the one awaited, so that exchange fails at once; the next one asks for a marked
+// answer first and is whole again.
+TEST_F(AnswerMatchingTest, ADroppedAnswerIsSeenAtTheNextAnswerAndTheHandleComesBack) {
     int report = 0;
     AnswerAs(
         [&]() -> AnswerFate { return report++ == 0 ? std::nullopt : AnswerFate(milliseconds(0)); });
     EXPECT_TRUE(WriteRegister(module, kRegwrightExchange, kFirstPlainRegister, 0x44));
     EXPECT_EQ(AnswersOwed(module), 1u);
 
-    const auto start = clock.Now();
     EXPECT_EQ(TryReadRegister(module, kInclinoExchange, kFirstPlainRegister), std::nullopt)
-        << "its own answer is the one it takes for the dropped one";
-    EXPECT_EQ(clock.Now() - start, 2 * kLimit);
-    EXPECT_EQ(AnswersOwed(module), 0u);
+        << "its own answer is not the one it awaits first";
+    EXPECT_EQ(clock.Now(), milliseconds(0));
+    EXPECT_FALSE(AnswersInStep(module));
     EXPECT_EQ(TryReadRegister(module, kInclinoExchange, kFirstPlainRegister),
               std::optional<std::uint8_t>(0x44));
+    EXPECT_TRUE(AnswersInStep(module));
+    EXPECT_EQ(AnswersOwed(module), 0u);
 }
+
+// An answer to an earlier request whose time ran out long ago, even one stalled for
+// seconds, and an exchange's own answer late after the earlier ones came: neither passes
+// for a later request's in any form.
+struct StallCase {
+    const char* name;
+    std::vector<AnswerFate> fates;  // of the write, the first read, then prompt
+};
+
+const StallCase kStalls[] = {
+    {"StalledPastTwoLimits", {milliseconds(0), milliseconds(2 * kLimit + milliseconds(50))}},
+    {"StalledFiveSeconds", {milliseconds(0), milliseconds(5000)}},
+    {"OwnLateAfterTheEarlierCame", {milliseconds(0), milliseconds(650)}},
+    {"EarlierStalledOwnPrompt", {milliseconds(4000), milliseconds(0)}},
+};
+
+class Stalls : public AnswerMatchingTest,
+               public ::testing::WithParamInterface<std::tuple<NamedForm, StallCase>> {};
+
+TEST_P(Stalls, NoLaterReadTakesAStalledAnswer) {
+    const auto& [named, stall] = GetParam();
+    std::size_t report = 0;
+    AnswerAs([&, fates = stall.fates]() -> AnswerFate {
+        return report < fates.size() ? fates[report++] : AnswerFate(milliseconds(0));
+    });
+    WriteRegister(module, named.form, kFirstPlainRegister, 0x5A);
+    EXPECT_EQ(TryReadRegister(module, named.form, kFirstPlainRegister + 1), std::nullopt);
+    for (int read = 0; read < 24; ++read) {
+        clock.Advance(milliseconds(250));
+        const auto address = static_cast<std::uint8_t>(kFirstPlainRegister + 2 + read % 6);
+        const auto value = TryReadRegister(module, named.form, address);
+        if (value) {
+            EXPECT_EQ(*value, simulated.Register(address)) << "read " << read;
+        }
+    }
+    EXPECT_EQ(TryReadRegister(module, named.form, kFirstPlainRegister + 1),
+              std::optional<std::uint8_t>(0x32))
+        << "the handle is back in step";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, Stalls,
+                         ::testing::Combine(::testing::ValuesIn(kForms),
+                                            ::testing::ValuesIn(kStalls)),
+                         [](const auto& testInfo) {
+                             return std::string(std::get<0>(testInfo.param).tool) +
+                                    std::get<1>(testInfo.param).name;
+                         });
 
 TEST_F(AnswerMatchingTest, AnswersTheFormDoesNotReadAreDroppedWhereverTheyArrive) {
     simulated.SetAnswerMode(sim::AnswerMode::Delayed, milliseconds(120));

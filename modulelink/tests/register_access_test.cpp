@@ -93,9 +93,10 @@ TEST_F(RegisterAccessTest, PulledModuleFailsAtOnceOnItsStaleHandles) {
     EXPECT_EQ(clock.Now(), milliseconds(0));
 }
 
-// An exchange that owes nothing else gives up after one time limit; one that still owes an
-// earlier answer waits a second before it counts them all lost.
-TEST_F(RegisterAccessTest, HungModuleCostsOneOrTwoTimeLimitsPerExchange) {
+// Each exchange gives up after one time limit. Once an answer has failed to come, an
+// exchange that needs one first asks for a marked answer; a write still goes out when that
+// does not come either, since a module that does not answer may still carry it out.
+TEST_F(RegisterAccessTest, HungModuleCostsOneTimeLimitPerExchange) {
     simulated.SetRegister(0x14, 0xEC);
     simulated.SetAnswerMode(sim::AnswerMode::NoAnswer);
     EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x14), 0);
@@ -103,9 +104,20 @@ TEST_F(RegisterAccessTest, HungModuleCostsOneOrTwoTimeLimitsPerExchange) {
 
     EXPECT_FALSE(WriteRegister(module, kCalibrationExchange, 0x0B, 1))
         << "a write whose awaited answer never comes did not go through";
-    EXPECT_EQ(clock.Now(), 3 * kRegisterAnswerTimeout);
+    EXPECT_EQ(clock.Now(), 2 * kRegisterAnswerTimeout);
     EXPECT_EQ(TryReadRegister(module, kRegwrightExchange, 0x14), std::nullopt);
-    EXPECT_EQ(clock.Now(), 4 * kRegisterAnswerTimeout);
+    EXPECT_EQ(clock.Now(), 3 * kRegisterAnswerTimeout);
+
+    const auto out = host.Wire(Out);
+    ASSERT_EQ(out.size(), 4u) << "the read, a marked end report and the write, one more";
+    for (const std::size_t i : {1, 3}) {
+        EXPECT_EQ(Bytes(out[i].bytes.begin(), out[i].bytes.begin() + 4),
+                  (Bytes{0x00, 0x02, 0x00, 0x00}));
+        EXPECT_NE(Bytes(out[i].bytes.begin() + 4, out[i].bytes.begin() + 8), Bytes(4, 0))
+            << "marked";
+    }
+    EXPECT_EQ(out[2].bytes, Padded({0x00, 0x82, 0x0B, 0x01}));
+    EXPECT_NE(out[1].bytes, out[3].bytes) << "a new mark each time";
 }
 
 TEST_F(RegisterAccessTest, TryReadTellsAFailedReadFromARegisterHoldingZero) {

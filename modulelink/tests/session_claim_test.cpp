@@ -54,7 +54,7 @@ TEST_F(SessionClaimTest, AModuleFreedWithinTheWaitIsHeld) {
     ASSERT_EQ(other->ClaimSession(kCalibration).status, hid::SessionStatus::Held);
     int retries = 0;
     clock.SetSleepObserver([&] {
-        if (++retries == 5) other->ReleaseSession();
+        if (++retries == 5) other->ReleaseSession(hid::AnswersDue::None);
     });
     const auto claim = ClaimModuleSession(module, "regwright", clock);
     EXPECT_EQ(claim.status, hid::SessionStatus::Held);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -59,10 +60,19 @@ enum class SessionStatus {
     Failed,  // the handle cannot hold one: invalid, for queries only, or its device gone
 };
 
+// Whether a holder let go of a session while answers it had asked for could still come.
+enum class AnswersDue {
+    None,          // every answer it was owed had come
+    MayStillCome,  // some were late or lost: the next holder may receive them
+};
+
 struct SessionClaim {
     SessionStatus status = SessionStatus::Failed;
     // Who has the session, when it is busy and the backend can tell.
     std::optional<SessionHolder> holder;
+    // Held: the last holder let go with answers still due, so the first answers on this
+    // handle may be its. Backends that cannot carry the word across programs leave it None.
+    AnswersDue left = AnswersDue::None;
 };
 
 // One open handle on an interface. Closing happens in the destructor. A handle whose open
@@ -70,7 +80,14 @@ struct SessionClaim {
 // on it fails.
 class HidDevice {
 public:
+    HidDevice() : openId_(NextOpenId()) {}
     virtual ~HidDevice() = default;
+    HidDevice(const HidDevice&) = delete;
+    HidDevice& operator=(const HidDevice&) = delete;
+
+    // Tells this handle apart from every other the process opened, even one that now
+    // lives at the same address: what is kept about a handle is kept under this.
+    std::uint64_t OpenId() const { return openId_; }
 
     virtual bool IsValid() const = 0;
     virtual std::optional<HidAttributes> Attributes() = 0;
@@ -100,8 +117,17 @@ public:
     // word is taken instead of claimant.processId.
     virtual SessionClaim ClaimSession(const SessionHolder& claimant) = 0;
     // Gives the session up; without one it does nothing. Closing the handle, the holder's
-    // process ending and the device going give it up as well.
-    virtual void ReleaseSession() = 0;
+    // process ending and the device going give it up as well. `due` is passed on to the
+    // next holder where the backend can.
+    virtual void ReleaseSession(AnswersDue due) = 0;
+
+private:
+    static std::uint64_t NextOpenId() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
+    std::uint64_t openId_;
 };
 
 // The host's HID stack: which interfaces are present, opening them, and notices when

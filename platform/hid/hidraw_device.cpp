@@ -80,7 +80,9 @@ public:
         return session_.Claim();
     }
 
-    void ReleaseSession() override { session_.Release(); }
+    // The lock carries no word to the next holder: a late answer that comes after the
+    // holder's wait is recognised by the next holder's answer checks instead.
+    void ReleaseSession(AnswersDue /*due*/) override { session_.Release(); }
 
 private:
     std::filesystem::path sysRoot_;

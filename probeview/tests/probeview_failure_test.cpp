@@ -1,4 +1,5 @@
 #include "modulelink/register_access.h"
+#include "modulelink/sensor_protocol.h"
 #include "probeview/tests/probeview_fixture.h"
 
 namespace tiltrix::probeview {
@@ -129,8 +130,9 @@ TEST_P(LossTest, DuringTheReadingShowsNoValuesAndClosesTheEepromAgain) {
                                    {path, 0x82, 0x96, 0x00, true}};
     if (GetParam().laterRequestsGoOut) {
         expected.push_back({path, 0x82, 0x9A, 0x00, false});
-        // The answer to 0x9A is still owed, so the closing write waits a second time limit
-        // for its own before it counts both lost; its form flushes nothing.
+        // After the unanswered 0x9A the closing write first asks for a marked answer, which
+        // does not come either; the write still goes out. The form flushes nothing.
+        expected.push_back({path, kCmdEndSpecialMode, 0x00, 0x00, false});
         expected.push_back({path, 0x82, 0x0A, 0x00, false});
     }
     EXPECT_EQ(Exchanges(), expected);

@@ -76,6 +76,10 @@ protected:
     std::vector<Exchange> Exchanges() const {
         std::vector<Exchange> exchanges;
         for (const sim::WireRecord& record : host.Wire()) {
+            const bool awaiting = !exchanges.empty() && !exchanges.back().answered;
+            if (record.direction == sim::WireDirection::Flush && !awaiting) {
+                continue;  // a session begins from an empty queue, whatever the form
+            }
             if (record.direction == sim::WireDirection::Out) {
                 exchanges.push_back({record.path, record.bytes.at(1), record.bytes.at(2),
                                      record.bytes.at(3), false});

@@ -258,7 +258,7 @@ public:
     bool Write(std::span<const std::uint8_t>) override { return false; }
     std::optional<std::size_t> Flush() override { return 0; }
     hid::SessionClaim ClaimSession(const hid::SessionHolder&) override { return {}; }
-    void ReleaseSession() override {}
+    void ReleaseSession(hid::AnswersDue) override {}
     hid::ReadResult Read(std::span<std::uint8_t>, milliseconds) override {
         std::unique_lock lock(mutex_);
         waiting_ = true;

@@ -160,7 +160,8 @@ TEST_F(SequenceTest, CalibrationClosesTheEepromWhenTheSwitchOnGoesUnanswered) {
     auto link = Link(kProbeviewExchange);
     EXPECT_FALSE(ReadCalibration(link));
     const auto out = Out();
-    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out.size(), 3u) << "on, a marked end report to get back in step, off";
+    EXPECT_EQ(out[1].bytes[kCommandByte], kCmdEndSpecialMode);
     EXPECT_EQ(out.back().bytes[2], kControlRegister);
     EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
     EXPECT_EQ(simulated.Register(kControlRegister), kControlEepromWriteDisable);
@@ -203,7 +204,7 @@ TEST_F(SequenceTest, EepromReadingStopsAtALostAnswerAndClosesTheEeprom) {
     auto link = Link(kProbeviewExchange);
     EXPECT_FALSE(ReadEeprom(link));
     const auto out = Out();
-    ASSERT_EQ(out.size(), 5u) << "on, two cells, the one unanswered, off";
+    ASSERT_EQ(out.size(), 6u) << "on, two cells, the one unanswered, a marked end report, off";
     EXPECT_EQ(out.back().bytes[2], kControlRegister);
     EXPECT_EQ(out.back().bytes[3], kControlEepromWriteDisable);
     EXPECT_EQ(simulated.Register(kControlRegister), kControlEepromWriteDisable);

@@ -125,8 +125,9 @@ Line HidSession::ClaimSession(const Line& request) {
 }
 
 Line HidSession::ReleaseSession(const Line& request) {
-    if (!request.arguments.empty()) return Malformed(request);
-    if (device_) device_->ReleaseSession();
+    const auto due = served::DecodeAnswersDue(request.arguments);
+    if (!due) return Malformed(request);
+    if (device_) device_->ReleaseSession(*due);
     return served::OkLine(request.sequence);
 }
 

@@ -84,6 +84,35 @@ TEST_F(SimulatedHidHostTest, EveryOutputReportGetsExactlyOneAnswer) {
     EXPECT_EQ(module.Register(0x0B), 0x33);
 }
 
+// An answer repeats its request, so a host can tell which request it answers; byte 3 is
+// the register's content for a read.
+TEST_F(SimulatedHidHostTest, AnAnswerRepeatsItsRequest) {
+    auto module = host.AddModule();
+    module.SetRegister(0x14, 0xA6);
+    auto device = OpenSpecialMode(module);
+    const Bytes marked{0x00, kCmdEndSpecialMode, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78, 0x9A};
+    ASSERT_TRUE(device->Write(marked));
+    ASSERT_TRUE(device->Write(ReadRequest(0x14)));
+    ASSERT_EQ(device->Read(buffer, milliseconds(300)).status, hid::ReadStatus::Ok);
+    EXPECT_EQ(buffer, marked);
+    ASSERT_EQ(device->Read(buffer, milliseconds(300)).status, hid::ReadStatus::Ok);
+    EXPECT_EQ(buffer, (Bytes{0x00, 0x82, 0x94, 0xA6, 0, 0, 0, 0, 0}));
+}
+
+// As a hidraw node's, a full queue takes nothing more: the answers kept are the oldest.
+TEST_F(SimulatedHidHostTest, AFullQueueDropsTheNewestAnswers) {
+    auto module = host.AddModule();
+    auto device = OpenSpecialMode(module);
+    for (std::size_t i = 0; i < kReportQueueCapacity + 3; ++i) {
+        ASSERT_TRUE(device->Write(WriteRequest(0x0B, static_cast<std::uint8_t>(i))));
+    }
+    for (std::size_t i = 0; i < kReportQueueCapacity; ++i) {
+        ASSERT_EQ(device->Read(buffer, milliseconds(0)).status, hid::ReadStatus::Ok);
+        EXPECT_EQ(buffer[kValueByte], i);
+    }
+    EXPECT_EQ(device->Read(buffer, milliseconds(0)).status, hid::ReadStatus::TimedOut);
+}
+
 TEST_F(SimulatedHidHostTest, RecordsPaddedOutputReportsAndReadsWithTheirTimes) {
     const auto module = host.AddModule();
     auto device = OpenSpecialMode(module);
@@ -440,13 +469,14 @@ TEST_F(SimulatedSessionTest, OneHandleHoldsAndTheOtherLearnsWho) {
     EXPECT_EQ(refused.status, hid::SessionStatus::Busy);
     EXPECT_EQ(refused.holder, calibration);
 
-    second->ReleaseSession();  // holds nothing: gives nothing of the first's away
+    second->ReleaseSession(
+        hid::AnswersDue::None);  // holds nothing: gives nothing of the first's away
     EXPECT_EQ(second->ClaimSession(regwright).status, hid::SessionStatus::Busy);
 }
 
 TEST_F(SimulatedSessionTest, SessionEndsAtReleaseAtCloseAndAtUnplug) {
     const std::vector<std::pair<std::string, std::function<void()>>> endings = {
-        {"release", [&] { first->ReleaseSession(); }},
+        {"release", [&] { first->ReleaseSession(hid::AnswersDue::None); }},
         {"close", [&] { first.reset(); }},
         {"unplug",
          [&] {
@@ -465,6 +495,23 @@ TEST_F(SimulatedSessionTest, SessionEndsAtReleaseAtCloseAndAtUnplug) {
         EXPECT_EQ(second->ClaimSession(regwright).status, hid::SessionStatus::Held);
         second.reset();
     }
+}
+
+// The word a holder leaves at release reaches the next holder once, whoever that is.
+TEST_F(SimulatedSessionTest, TheNextHolderLearnsWhetherAnswersMayStillCome) {
+    ASSERT_EQ(first->ClaimSession(calibration).status, hid::SessionStatus::Held);
+    first->ReleaseSession(hid::AnswersDue::MayStillCome);
+    const auto next = second->ClaimSession(regwright);
+    EXPECT_EQ(next.status, hid::SessionStatus::Held);
+    EXPECT_EQ(next.left, hid::AnswersDue::MayStillCome);
+    EXPECT_EQ(second->ClaimSession(regwright).left, hid::AnswersDue::None) << "held already";
+    second->ReleaseSession(hid::AnswersDue::None);
+    EXPECT_EQ(first->ClaimSession(calibration).left, hid::AnswersDue::None);
+    second->ReleaseSession(hid::AnswersDue::MayStillCome);
+    EXPECT_EQ(second->ClaimSession(regwright).status, hid::SessionStatus::Busy)
+        << "one that holds nothing says nothing";
+    first->ReleaseSession(hid::AnswersDue::None);
+    EXPECT_EQ(second->ClaimSession(regwright).left, hid::AnswersDue::None);
 }
 
 TEST_F(SimulatedSessionTest, EachModuleAndInterfaceHasItsOwn) {

@@ -94,9 +94,10 @@ SessionClaim ServedDevice::ClaimSession(const SessionHolder& claimant) {
         .value_or(SessionClaim{SessionStatus::Failed, std::nullopt});
 }
 
-void ServedDevice::ReleaseSession() {
+void ServedDevice::ReleaseSession(AnswersDue due) {
     if (!transfers_) return;
-    connection_->Call(served::verb::kRelease, {}, served::DeadlineAfter(served::kAnswerMargin));
+    connection_->Call(served::verb::kRelease, served::EncodeAnswersDue(due),
+                      served::DeadlineAfter(served::kAnswerMargin));
 }
 
 }  // namespace tiltrix::hid

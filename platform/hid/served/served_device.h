@@ -32,7 +32,7 @@ public:
     void CancelPendingRead() override;
     // The server takes the holder's process from the kernel, not from `claimant`.
     SessionClaim ClaimSession(const SessionHolder& claimant) override;
-    void ReleaseSession() override;
+    void ReleaseSession(AnswersDue due) override;
 
 private:
     std::optional<served::InterfaceFacts> facts_;

@@ -26,10 +26,12 @@
 //   CANCEL <seq of a READ>            the READ answers "cancelled" if it still waits
 // One program at a time on an interface, across connections; a session ends at RELEASE,
 // when the interface closes and when the connection ends:
-//   SESSION <seq> <program>           OK <seq> held | OK <seq> busy <program> <pid>
+//   SESSION <seq> <program>           OK <seq> held [due] | OK <seq> busy <program> <pid>
 //                                     the holder's program as it named itself, and its
-//                                     process as the kernel named it to the server
-//   RELEASE <seq>                     OK <seq>
+//                                     process as the kernel named it to the server; "due"
+//                                     when the last holder let go saying "due"
+//   RELEASE <seq> [due]               OK <seq>; "due": answers to this holder may still
+//                                     come
 // Device changes:
 //   WATCH <seq>                       OK <seq> <interface count>, then once per plug or
 //                                     unplug the notice CHANGED 0 <interface count>

@@ -28,7 +28,11 @@ std::string ProgramToken(std::string_view program) {
 }
 
 std::vector<std::string> EncodeSessionClaim(const hid::SessionClaim& claim) {
-    if (claim.status == hid::SessionStatus::Held) return {std::string(kSessionHeldToken)};
+    if (claim.status == hid::SessionStatus::Held) {
+        std::vector<std::string> tokens{std::string(kSessionHeldToken)};
+        if (claim.left == hid::AnswersDue::MayStillCome) tokens.emplace_back(kAnswersDueToken);
+        return tokens;
+    }
     if (claim.status != hid::SessionStatus::Busy) return {};
     if (!claim.holder) return {std::string(kSessionBusyToken)};
     return {std::string(kSessionBusyToken), ProgramToken(claim.holder->program),
@@ -37,8 +41,10 @@ std::vector<std::string> EncodeSessionClaim(const hid::SessionClaim& claim) {
 }
 
 std::optional<hid::SessionClaim> DecodeSessionClaim(std::span<const std::string> tokens) {
-    if (tokens.size() == 1 && tokens[0] == kSessionHeldToken) {
-        return hid::SessionClaim{hid::SessionStatus::Held, std::nullopt};
+    if (!tokens.empty() && tokens[0] == kSessionHeldToken) {
+        const auto left = DecodeAnswersDue(tokens.subspan(1));
+        if (!left) return std::nullopt;
+        return hid::SessionClaim{hid::SessionStatus::Held, std::nullopt, *left};
     }
     if (tokens.empty() || tokens[0] != kSessionBusyToken) return std::nullopt;
     if (tokens.size() == 1) return hid::SessionClaim{hid::SessionStatus::Busy, std::nullopt};
@@ -48,6 +54,17 @@ std::optional<hid::SessionClaim> DecodeSessionClaim(std::span<const std::string>
     const std::string program = tokens[1] == kNone ? std::string() : tokens[1];
     return hid::SessionClaim{hid::SessionStatus::Busy,
                              hid::SessionHolder{program, static_cast<std::int64_t>(*process)}};
+}
+
+std::vector<std::string> EncodeAnswersDue(hid::AnswersDue due) {
+    if (due == hid::AnswersDue::None) return {};
+    return {std::string(kAnswersDueToken)};
+}
+
+std::optional<hid::AnswersDue> DecodeAnswersDue(std::span<const std::string> tokens) {
+    if (tokens.empty()) return hid::AnswersDue::None;
+    if (tokens.size() == 1 && tokens[0] == kAnswersDueToken) return hid::AnswersDue::MayStillCome;
+    return std::nullopt;
 }
 
 }  // namespace tiltrix::served

@@ -14,6 +14,8 @@ namespace tiltrix::served {
 
 inline constexpr std::string_view kSessionHeldToken = "held";
 inline constexpr std::string_view kSessionBusyToken = "busy";
+// After "held", and as RELEASE's argument: answers to the last holder may still come.
+inline constexpr std::string_view kAnswersDueToken = "due";
 // Longer than any command name the system keeps for a process.
 inline constexpr std::size_t kMaxProgramNameLength = 32;
 
@@ -25,5 +27,9 @@ std::string ProgramToken(std::string_view program);
 std::vector<std::string> EncodeSessionClaim(const hid::SessionClaim& claim);
 // Held or Busy, with the holder when the answer names one; nothing for anything else.
 std::optional<hid::SessionClaim> DecodeSessionClaim(std::span<const std::string> tokens);
+
+// RELEASE's arguments: none, or kAnswersDueToken.
+std::vector<std::string> EncodeAnswersDue(hid::AnswersDue due);
+std::optional<hid::AnswersDue> DecodeAnswersDue(std::span<const std::string> tokens);
 
 }  // namespace tiltrix::served

@@ -25,7 +25,7 @@ public:
     SessionClaim ClaimSession(const SessionHolder& claimant) override {
         return device_->ClaimSession(claimant);
     }
-    void ReleaseSession() override { device_->ReleaseSession(); }
+    void ReleaseSession(AnswersDue due) override { device_->ReleaseSession(due); }
 
 private:
     std::unique_ptr<HidDevice> device_;

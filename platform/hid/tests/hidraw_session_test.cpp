@@ -110,9 +110,10 @@ TEST_F(HidrawSessionTest, OneOpenHoldsTheNodeAndTheOtherLearnsWhoFromProc) {
 
 TEST_F(HidrawSessionTest, TheNodeIsFreeAfterReleaseOrClose) {
     ASSERT_EQ(first->ClaimSession(kClaimant).status, SessionStatus::Held);
-    second->ReleaseSession();  // holds nothing, so gives nothing of the first's away
+    second->ReleaseSession(
+        AnswersDue::None);  // holds nothing, so gives nothing of the first's away
     EXPECT_EQ(second->ClaimSession(kClaimant).status, SessionStatus::Busy);
-    first->ReleaseSession();
+    first->ReleaseSession(AnswersDue::None);
     EXPECT_EQ(second->ClaimSession(kClaimant).status, SessionStatus::Held);
     EXPECT_EQ(first->ClaimSession(kClaimant).status, SessionStatus::Busy);
     second.reset();

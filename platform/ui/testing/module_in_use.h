@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "modulelink/sensor_protocol.h"
 #include "platform/hid/hid_host.h"
 #include "platform/test_clock.h"
 #include "simulator/simulated_hid_host.h"
@@ -19,7 +20,14 @@ public:
           holder_(std::move(holder)) {}
 
     hid::SessionClaim Claim() { return handle_->ClaimSession(holder_); }
-    void Release() { handle_->ReleaseSession(); }
+    void Release() { handle_->ReleaseSession(hid::AnswersDue::None); }
+    // Asks for a register as that program does; every handle on the interface receives the
+    // answer.
+    bool AskForRegister(std::uint8_t address) {
+        const std::uint8_t request[] = {kReportId, kCmdRegisterAccess,
+                                        static_cast<std::uint8_t>(address | kRegisterReadFlag), 0};
+        return handle_->Write(request);
+    }
 
 private:
     std::unique_ptr<hid::HidDevice> handle_;

@@ -337,11 +337,11 @@ TEST_F(ServedModulesTest, FaultsFromTheCommandLine) {
     ASSERT_EQ(special.Read(buffer, milliseconds(5000)).status, hid::ReadStatus::Ok);
     EXPECT_EQ(buffer[kValueByte], 0x02) << "under slow and drop, the third answer comes late";
 
-    // The handle still owes the dropped answer: the first read takes its own answer for
-    // that one and counts it lost; the next is whole and shows the write was done.
+    // The dropped answer left the handle out of step: the next read first gets a marked
+    // answer back, then its own, which shows the write was done.
     ExpectTool({"fault", kFirstSerial, "none"});
-    EXPECT_EQ(TryReadRegister(module, kRegwrightExchange, 0x0B), std::nullopt);
-    EXPECT_EQ(ReadRegister(module, kRegwrightExchange, 0x0B), 0x22);
+    EXPECT_FALSE(AnswersInStep(module));
+    EXPECT_EQ(TryReadRegister(module, kRegwrightExchange, 0x0B), std::optional<std::uint8_t>(0x22));
     const auto selfTest = [this] {
         WriteRegister(module, kRegwrightExchange, kControlRegister, kControlSelfTest0);
         return ReadRegister(module, kRegwrightExchange, 0x09) & 0x80;

@@ -30,6 +30,7 @@ constexpr char kSpecialModePath[] = "sim-1.1";
 TEST(SessionProtocol, AnswersRoundTripAndNamesAreTokens) {
     const std::vector<hid::SessionClaim> claims = {
         {hid::SessionStatus::Held, std::nullopt},
+        {hid::SessionStatus::Held, std::nullopt, hid::AnswersDue::MayStillCome},
         {hid::SessionStatus::Busy, std::nullopt},
         {hid::SessionStatus::Busy, hid::SessionHolder{"calibration", 4711}},
         {hid::SessionStatus::Busy, hid::SessionHolder{"", 1}},
@@ -39,10 +40,17 @@ TEST(SessionProtocol, AnswersRoundTripAndNamesAreTokens) {
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->status, claim.status);
         EXPECT_EQ(decoded->holder, claim.holder);
+        EXPECT_EQ(decoded->left, claim.left);
     }
+    for (const auto due : {hid::AnswersDue::None, hid::AnswersDue::MayStillCome}) {
+        EXPECT_EQ(served::DecodeAnswersDue(served::EncodeAnswersDue(due)), due);
+    }
+    EXPECT_FALSE(served::DecodeAnswersDue(std::vector<std::string>{"late"}));
+    EXPECT_FALSE(served::DecodeAnswersDue(std::vector<std::string>{"due", "due"}));
     const std::vector<std::vector<std::string>> broken = {
         {},
         {"held", "x"},
+        {"held", "due", "due"},
         {"taken"},
         {"busy", "calibration"},
         {"busy", "calibration", "-1"},
@@ -113,6 +121,21 @@ TEST_F(ServedSessionTest, TheHoldersProcessComesFromTheKernelAndItsNameIsCleaned
     ASSERT_EQ(refused.kind, Kind::Ok);
     EXPECT_EQ(refused.values,
               (std::vector<std::string>{"busy", "regwright", std::to_string(ownProcess)}));
+}
+
+// A holder that let go while answers to it could still come says so, and the next holder
+// is told, once.
+TEST_F(ServedSessionTest, TheNextHolderLearnsThatAnswersMayStillCome) {
+    auto peer = RawPeer();
+    ASSERT_EQ(Call(*peer, served::verb::kSession, {"inclino"}).kind, Kind::Ok);
+    ASSERT_EQ(Call(*peer, served::verb::kRelease, {"due"}).kind, Kind::Ok);
+    const auto first = ToolClaim();
+    EXPECT_EQ(first.status, hid::SessionStatus::Held);
+    EXPECT_EQ(first.left, hid::AnswersDue::MayStillCome);
+    tool.SpecialMode()->ReleaseSession(hid::AnswersDue::None);
+    EXPECT_EQ(Call(*peer, served::verb::kSession, {"inclino"}).values,
+              std::vector<std::string>{"held"});
+    EXPECT_EQ(Call(*peer, served::verb::kRelease, {"soon"}).kind, Kind::Refused);
 }
 
 TEST_F(ServedSessionTest, ASessionEndsWithItsConnection) {

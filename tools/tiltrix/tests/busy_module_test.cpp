@@ -75,7 +75,7 @@ TEST_F(BusyModuleTest, WaitBusyWaitsAsLongAsItSays) {
 
     // The other program is done after two seconds: a script that waits gets the module.
     clock.SetSleepObserver([&] {
-        if (TotalWait() >= milliseconds(2000)) other->ReleaseSession();
+        if (TotalWait() >= milliseconds(2000)) other->ReleaseSession(hid::AnswersDue::None);
     });
     clock.ClearWaits();
     EXPECT_EQ(Run({"show", "TX2", "--wait-busy", "30"}), kExitOk) << err.str();
@@ -127,7 +127,7 @@ TEST_F(BusyModuleTest, ProgramAllProgramsTheFreeModulesAndEndsWith75) {
 // The other way round: tiltrix holds the module through every pause of its sequence, and
 // gives it up at its end.
 TEST_F(BusyModuleTest, TiltrixHoldsTheModuleForItsWholeSequence) {
-    other->ReleaseSession();
+    other->ReleaseSession(hid::AnswersDue::None);
     const std::vector<std::vector<std::string>> commands = {
         {"program", config}, {"write", "TX2", config, "--eeprom"}, {"selftest", "TX2"}};
     const hid::SessionHolder tiltrix{"tiltrix", static_cast<std::int64_t>(::getpid())};
@@ -144,7 +144,7 @@ TEST_F(BusyModuleTest, TiltrixHoldsTheModuleForItsWholeSequence) {
         clock.SetSleepObserver(nullptr);
         EXPECT_GT(pauses, 0);
         EXPECT_EQ(other->ClaimSession(kCalibration).status, hid::SessionStatus::Held);
-        other->ReleaseSession();
+        other->ReleaseSession(hid::AnswersDue::None);
     }
 }
 
