@@ -35,8 +35,9 @@ public:
         std::vector<AttachedModule> added;
         std::vector<std::string> removedSerials;
         // A module was seen with fewer interfaces than a module has (still coming up, or its
-        // interfaces did not all answer), or on its way out: it is not added until a later
-        // look sees it whole and able to be opened.
+        // interfaces did not all answer), or still listed on its way out: it is not added
+        // until a later look sees it whole, and, had it been on its way out, able to be
+        // opened again.
         bool unsettled = false;
     };
     // Compares the attached modules with those known since the last look.
