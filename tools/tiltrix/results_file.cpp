@@ -38,7 +38,9 @@ int SyncFolderOf(const std::string& path) {
     return error;
 }
 
-// Holds the file's lock for one append; other tiltrix processes take it too.
+// Holds the file's lock for one append; other tiltrix processes take it too. A file system
+// that cannot lock at all is appended to without: the lock only keeps tiltrix processes from
+// taking each other's lines for unfinished ones.
 class AppendLock {
 public:
     AppendLock(int descriptor, Clock& clock) : descriptor_(descriptor) {
@@ -50,8 +52,11 @@ public:
                 return;
             }
             if (errno == EINTR) continue;
-            error_ = errno;
-            if (error_ != EWOULDBLOCK || clock.Now() - start >= limit) return;
+            if (errno != EWOULDBLOCK) return;
+            if (clock.Now() - start >= limit) {
+                kept_ = true;
+                return;
+            }
             clock.Sleep(kLockRetry);
         }
     }
@@ -60,13 +65,13 @@ public:
     ~AppendLock() {
         if (held_) ::flock(descriptor_, LOCK_UN);
     }
-    bool held() const { return held_; }
-    int error() const { return error_; }
+    // Another program kept the lock all through the wait.
+    bool kept() const { return kept_; }
 
 private:
     int descriptor_;
     bool held_ = false;
-    int error_ = 0;
+    bool kept_ = false;
 };
 
 }  // namespace
@@ -144,10 +149,7 @@ bool ResultsFile::CutUnfinishedLine(off_t& size,
 std::optional<std::string> ResultsFile::Append(
     std::string_view line, Clock& clock, const std::function<void(const std::string&)>& note) {
     const AppendLock lock(descriptor_, clock);
-    if (!lock.held()) {
-        return lock.error() == EWOULDBLOCK ? "another program keeps the file locked"
-                                           : Reason(lock.error());
-    }
+    if (lock.kept()) return "another program keeps the file locked";
     struct stat info {};
     if (::fstat(descriptor_, &info) != 0) return Reason(errno);
     off_t size = info.st_size;

@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <set>
@@ -351,6 +354,39 @@ TEST_F(TiltrixTest, ALineTheResultsFileCannotTakeIsTakenBackAndItsModuleIsNotOk)
                                        "further module is programmed"),
               std::string::npos)
         << err.str();
+}
+
+// Another tiltrix appending to the same file holds its lock for one line: it is waited for,
+// a while at most, and a lock kept longer leaves the module unrecorded rather than waiting
+// without end.
+TEST_F(TiltrixTest, AResultsFileLockedByAnotherProgramIsWaitedForAWhileAtMost) {
+    host.AddModule({.serial = u"A1"});
+    const std::string project = WriteConfig("p.cfg", kProject);
+    const std::string results = PathOf("results.jsonl");
+    { std::ofstream(results) << "{\"earlier\":1}\n"; }
+    const int other = ::open(results.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    // Let go after three seconds: the line goes on.
+    const Clock::Duration start = clock.Now();
+    clock.SetSleepObserver([&] {
+        if (clock.Now() - start >= std::chrono::seconds(3)) ::flock(other, LOCK_UN);
+    });
+    EXPECT_EQ(Run({"program", project, "--results", results}), 0) << err.str();
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(Lines(FileText(results)).size(), 2u);
+
+    // Kept: after a while the module is told as unrecorded.
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_EQ(Run({"program", project, "--results", results}), kExitIoError);
+    ::close(other);
+    EXPECT_EQ(OutLines().front(), "SN: A1   C: Unrecorded");
+    EXPECT_NE(err.str().find("the result cannot be recorded (another program keeps the file "
+                             "locked)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(Lines(FileText(results)).size(), 2u);
 }
 
 TEST_F(TiltrixTest, ResultsFileThatIsNoRegularFileIsRefusedBeforeAnyModuleIsTouched) {
