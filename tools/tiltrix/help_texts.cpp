@@ -81,12 +81,13 @@ constexpr std::array<CommandText, 11> kCommands{{
      "Ctrl+C lets the runs under way finish, then ends; a run still waiting for a module in\n"
      "use stops waiting at once and is aborted with nothing written. A second Ctrl+C aborts\n"
      "the runs: EEPROM writing is turned off, each module stopped between its first and last\n"
-     "cell is named as partly written (on standard output too). The exit status is 130 when\n"
-     "any run was aborted; a watch that Ctrl+C ends between runs ends as it should.\n"
+     "cell is named as partly written (on standard output too). A watch that Ctrl+C ends\n"
+     "between runs ends with the status of its runs.\n"
      "A module in use by another program is left alone and counts as failed; so does a\n"
      "module that does not answer or is pulled during its run. A count follows at the end;\n"
-     "the exit status is 75 when any module was in use, else 74 when any module did not\n"
-     "answer, else 1 when any module failed its check."},
+     "the exit status is 130 when any run was aborted, else 74 when a result could not be\n"
+     "recorded, else 75 when any module was in use, else 74 when any module did not answer\n"
+     "or its run could not be started, else 1 when any module failed its check."},
     {"verify",
      "tiltrix verify FILE.cfg SERIAL... [--eeprom] [--lenient] [--json] [--wait-busy SECONDS]",
      "Reads the configuration registers 0x0B to 0x15 of each module and compares them\n"
