@@ -46,7 +46,8 @@ void ModuleSession::Release() {
 }
 
 ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view program, Clock& clock,
-                                      std::chrono::milliseconds wait) {
+                                      std::chrono::milliseconds wait,
+                                      const std::function<bool()>& keepWaiting) {
     hid::HidDevice* special = module.SpecialMode();
     if (special == nullptr) return {};
     const hid::SessionHolder claimant{std::string(program), static_cast<std::int64_t>(::getpid())};
@@ -59,7 +60,8 @@ ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view pro
             return {hid::SessionStatus::Held, std::nullopt, ModuleSession(module)};
         }
         const Clock::Duration waited = clock.Now() - start;
-        if (answer.status != hid::SessionStatus::Busy || waited >= limit) {
+        if (answer.status != hid::SessionStatus::Busy || waited >= limit ||
+            (keepWaiting && !keepWaiting())) {
             return {answer.status, std::move(answer.holder), {}};
         }
         clock.Sleep(std::min<Clock::Duration>(kModuleSessionRetry, limit - waited));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ public:
 
 private:
     friend ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view program,
-                                                 Clock& clock, std::chrono::milliseconds wait);
+                                                 Clock& clock, std::chrono::milliseconds wait,
+                                                 const std::function<bool()>& keepWaiting);
     explicit ModuleSession(ModuleDevice& module) : module_(&module) {}
 
     ModuleDevice* module_ = nullptr;
@@ -54,8 +56,11 @@ struct ModuleSessionClaim {
 
 // Claims the session of the module's special-mode interface for `program`, asking again
 // every kModuleSessionRetry on `clock` while another program holds it, for at most `wait`.
+// `keepWaiting`, when given, is asked before each pause between tries; false ends the wait
+// there (the claim is Busy), so that a user who gives up is heard within one pause.
 ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view program, Clock& clock,
-                                      std::chrono::milliseconds wait = kModuleSessionWait);
+                                      std::chrono::milliseconds wait = kModuleSessionWait,
+                                      const std::function<bool()>& keepWaiting = {});
 
 // "in use by calibration (process 4711)", or "in use by another program" when the holder is
 // not known.

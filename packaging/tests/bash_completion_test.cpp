@@ -47,8 +47,10 @@ public:
                      "OTHERPRODUCT");
         AddInterface(5, kModuleVendorId, kTiltrixProductId, "TWO WORDS");
         AddInterface(6, kModuleVendorId, kTiltrixProductId, "");
-        // A device names itself; its serial must be offered as text, never run.
+        // A device names itself; its serial must be offered as text, never run or expanded.
         AddInterface(7, kModuleVendorId, kTiltrixProductId, "$(id)");
+        AddInterface(8, kModuleVendorId, kTiltrixProductId, kShellCodeSerial);
+        AddInterface(9, kModuleVendorId, kTiltrixProductId, "TX4*");
 
         fs::create_directories(FakeBin());
         const fs::path sim = FakeBin() / "tiltrix-sim";
@@ -65,6 +67,9 @@ public:
     }
     CompletionWorld(const CompletionWorld&) = delete;
     CompletionWorld& operator=(const CompletionWorld&) = delete;
+
+    // A serial that runs a command when the shell reads it unquoted.
+    static constexpr char kShellCodeSerial[] = "TX1$(touch${IFS}PWN)";
 
     fs::path WorkingFolder() const { return root_ / "work"; }
     fs::path HidrawClass() const { return root_ / "sys/class/hidraw"; }
@@ -141,7 +146,9 @@ void PrintTo(const CompletionCase& c, std::ostream* out) {
     *out << c.program << " " << ::testing::PrintToString(c.words);
 }
 
-const Words kAttachedSerials = {"$(id)", "PX1", "TX000001", "VX1"};
+// As they go on the command line: quoted where the shell would act on them.
+const Words kAttachedSerials = {"PX1",    "TX000001", "TX1\\$\\(touch\\$\\{IFS\\}PWN\\)",
+                                "TX4\\*", "VX1",      "\\$\\(id\\)"};
 const Words kFiles = {"notes.txt", "project.cfg", "readings"};
 
 TEST_F(BashCompletion, OffersWhatEachPlaceOfTheCommandLineTakes) {
@@ -149,7 +156,9 @@ TEST_F(BashCompletion, OffersWhatEachPlaceOfTheCommandLineTakes) {
         {"tiltrix", {"pro"}, {"program"}},
         {"tiltrix", {"--v"}, {"--version"}},
         {"tiltrix", {"show", ""}, kAttachedSerials},
-        {"tiltrix", {"show", "T"}, {"TX000001"}},
+        {"tiltrix", {"show", "TX0"}, {"TX000001"}},
+        {"tiltrix", {"show", "TX4"}, {"TX4\\*"}},
+        {"tiltrix", {"show", "\\$"}, {"\\$\\(id\\)"}},
         {"tiltrix", {"show", "TX000001", ""}, {}},
         {"tiltrix", {"show", "TX000001", "--e"}, {"--eeprom"}},
         {"tiltrix", {"write", "TX000001", "p"}, {"project.cfg"}},
@@ -183,6 +192,32 @@ TEST_F(BashCompletion, OffersWhatEachPlaceOfTheCommandLineTakes) {
     for (const CompletionCase& c : cases) {
         EXPECT_EQ(world.Complete(c.program, c.words), c.offered) << ::testing::PrintToString(c);
     }
+}
+
+// What the completion puts on the command line is what the user then runs: each serial
+// offered must reach tiltrix as that one serial, with nothing run and nothing expanded.
+TEST_F(BashCompletion, ASerialOnTheCommandLineIsTheDevicesSerialAndNothingElse) {
+    const Words serials = {"$(id)", "PX1", "TX000001", CompletionWorld::kShellCodeSerial,
+                           "TX4*",  "VX1"};
+    const Words offered = world.Complete("tiltrix", {"show", ""});
+    ASSERT_EQ(offered.size(), serials.size()) << ::testing::PrintToString(offered);
+    Words received;
+    for (const std::string& word : offered) {
+        // The word as Enter hands the line to the shell, beside a file that TX4* would find.
+        const std::string script = "cd " + ShellQuoted(world.WorkingFolder().string()) +
+                                   " || exit 90\n: >TX4-found\nset -- " + word +
+                                   "\nrm -f TX4-found\nprintf '%s|%s' \"$#\" \"$1\"\n";
+        const CommandResult run =
+            RunCommand(ShellQuoted(kBash) + " --norc --noprofile -c " + ShellQuoted(script));
+        EXPECT_EQ(run.exitCode, 0) << word;
+        EXPECT_EQ(run.output.substr(0, 2), "1|") << word << " is not one word: " << run.output;
+        received.push_back(run.output.substr(run.output.find('|') + 1));
+    }
+    std::sort(received.begin(), received.end());
+    Words expected = serials;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
+    EXPECT_FALSE(fs::exists(world.WorkingFolder() / "PWN")) << "a serial ran as shell code";
 }
 
 // Each command and option in the program's own help can be completed, so the completion

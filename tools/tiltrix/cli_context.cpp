@@ -79,7 +79,7 @@ void CliContext::EndOutput(const std::string& where, int error, const std::strin
 int CliContext::ExitStatus(int commandStatus) const {
     switch (outputState()) {
         case OutputState::Whole:
-            return commandStatus;
+            return !answersInterruptsItself && Interrupted() ? kExitInterrupted : commandStatus;
         case OutputState::WriteFailed:
             return kExitIoError;
         case OutputState::ReaderGone:

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/hid/hid_host.h"
@@ -56,7 +57,11 @@ public:
     bool OutputEnded() const { return outputState() != OutputState::Whole; }
     // What a long command asks between its steps: not interrupted, and its output whole.
     bool KeepRunning() { return keepRunning() && !OutputEnded(); }
-    // The command's exit status, as the state of its output makes it.
+    // Whether the user interrupted the command (Ctrl+C).
+    bool Interrupted() const { return interrupts() > 0 || !keepRunning(); }
+    // The command's exit status, as the state of its output makes it, and as an interrupt
+    // makes it: a command that the user interrupted ends with kExitInterrupted, so that a
+    // script that ran it stops too, unless the command answers interrupts itself.
     int ExitStatus(int commandStatus) const;
     // "tiltrix: " and the line, on standard error.
     void Error(const std::string& line);
@@ -76,6 +81,13 @@ public:
     // Told how many interrupts the running command answers itself; the next one ends the
     // program at once. Until told, the first is answered (keepRunning turns false).
     std::function<void(int)> answerInterrupts = [](int) {};
+    // Set by a command whose exit status already says what an interrupt did to it (program:
+    // a watch that Ctrl+C ends as it should, runs that it aborted).
+    bool answersInterruptsItself = false;
+    // Starts a worker; throws std::system_error when the system has no thread to give.
+    std::function<std::thread(std::function<void()>)> startThread = [](std::function<void()> work) {
+        return std::thread(std::move(work));
+    };
     // The station's name, as a results line records it.
     std::function<std::string()> hostName = SystemHostName;
 

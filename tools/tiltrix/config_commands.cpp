@@ -87,6 +87,8 @@ int RunWrite(CliContext& context, const Invocation& invocation) {
     settings->m_nTarget = invocation.eeprom ? kTargetEeprom : kTargetImage;
     const auto composed = sequences::ComposeWriteImageFromModule(link, *settings);
     if (!composed) return ReportNoAnswer(context, serial);
+    // Interrupted while the module was read: nothing has been written yet, and nothing is.
+    if (context.Interrupted()) return ReportInterrupted(context, serial, {});
 
     const auto result = sequences::WriteAndCheck(link, *composed, settings->m_nTarget);
     if (invocation.json) {

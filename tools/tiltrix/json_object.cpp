@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/text/decimal_text.h"
+#include "platform/text/utf8_scan.h"
 
 namespace tiltrix::cli {
 
@@ -67,19 +68,30 @@ JsonObject RegisterEntry(std::uint8_t address, std::uint8_t value) {
 
 std::string JsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto escaped = [](unsigned char byte) {
+        return std::string("\\u00") + kHex[byte >> 4] + kHex[byte & 0x0F];
+    };
     std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += c;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceAt(text, at, codePoint);
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (length == 0) {
+            // Not UTF-8 (a Latin-1 file name, a name cut inside a character): the byte as the
+            // code point of its value, so that the line stays UTF-8 and every byte still shows.
+            out += escaped(byte);
+            ++at;
+            continue;
         }
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += escaped(byte);
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
     }
     return out + "\"";
 }

@@ -54,7 +54,9 @@ JsonObject JsonEvent(std::string_view event);
 // One entry of a "registers" array: {"address":N,"value":N}, the value as read.
 JsonObject RegisterEntry(std::uint8_t address, std::uint8_t value);
 
-// A JSON string literal, quotes included.
+// A JSON string literal, quotes included, and always UTF-8: a byte of the text that is no
+// part of UTF-8 appears as "\u0080" to "\u00FF", the character of the byte's value, as
+// Latin-1 reads it.
 std::string JsonString(std::string_view text);
 
 }  // namespace tiltrix::cli

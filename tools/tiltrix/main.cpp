@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
     // A reader that goes away shows as EPIPE on the next write, so that the command ends
     // its work (a module's run, a recording) in order instead of being killed in the middle.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit fails the write that would pass it (EFBIG), as a full disk does, so
+    // that a line cut off there is taken back and said instead of the program being killed
+    // in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     hid::SystemHidHost host;
     SystemClock clock;

@@ -5,6 +5,7 @@
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/module_session.h"
+#include "tools/tiltrix/text_output.h"
 
 namespace tiltrix::cli {
 namespace {
@@ -36,7 +37,7 @@ int RunSelfTest(CliContext& context, const Invocation& invocation) {
                                  sequences::SilentObserver()};
     switch (sequences::RunSelfTest(link)) {
         case sequences::SelfTestOutcome::NotStarted:
-            context.Error("module " + serial + ": could not start 'Self_Test_0'");
+            context.Error("module " + PrintableText(serial) + ": could not start 'Self_Test_0'");
             return kExitIoError;
         case sequences::SelfTestOutcome::NoAnswer:
             return ReportNoAnswer(context, serial);

@@ -41,7 +41,14 @@ std::chrono::milliseconds SessionWait(const Invocation& invocation) {
 std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& module,
                                              const std::string& serial,
                                              const Invocation& invocation, int& status) {
-    auto claim = ClaimModuleSession(module, kProgramName, context.clock(), SessionWait(invocation));
+    // Ctrl+C ends the wait at its next pause, however long --wait-busy is.
+    auto claim = ClaimModuleSession(module, kProgramName, context.clock(), SessionWait(invocation),
+                                    [&context] { return !context.Interrupted(); });
+    if (claim.status != hid::SessionStatus::Failed && context.Interrupted()) {
+        // Nothing goes to a module once the user has given up, even one that just came free.
+        status = ReportInterrupted(context, serial, claim);
+        return std::nullopt;
+    }
     switch (claim.status) {
         case hid::SessionStatus::Held:
             return std::move(claim.session);
@@ -53,6 +60,21 @@ std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& 
     }
     status = ReportNoAnswer(context, serial);
     return std::nullopt;
+}
+
+std::string InterruptedText(const std::string& serial, const ModuleSessionClaim& claim) {
+    const std::string before =
+        claim.status == hid::SessionStatus::Busy
+            ? PrintableText(ModuleInUseText(std::string_view(serial), claim.holder)) +
+                  "; the wait for it was interrupted"
+            : "module " + PrintableText(serial) + ": interrupted";
+    return before + "; nothing was written to it";
+}
+
+int ReportInterrupted(CliContext& context, const std::string& serial,
+                      const ModuleSessionClaim& claim) {
+    context.Error(InterruptedText(serial, claim));
+    return kExitInterrupted;
 }
 
 int ReportInUse(CliContext& context, const std::string& serial,

@@ -32,12 +32,22 @@ inline constexpr char kProgramName[] = "tiltrix";
 // short while.
 std::chrono::milliseconds SessionWait(const Invocation& invocation);
 
-// The module's session for the command's exchanges, waited for as the command says. When
-// another program keeps it, or the module cannot hold one, says so on standard error and
-// gives nothing; `status` then holds kExitBusy or kExitIoError.
+// The module's session for the command's exchanges, waited for as the command says or until
+// the user interrupts. When another program keeps it, the module cannot hold one or the user
+// interrupted, says so on standard error and gives nothing; `status` then holds kExitBusy,
+// kExitIoError or kExitInterrupted.
 std::optional<ModuleSession> ClaimForCommand(CliContext& context, ModuleDevice& module,
                                              const std::string& serial,
                                              const Invocation& invocation, int& status);
+
+// That the user interrupted the work on the module before anything was written to it, while
+// it waited for the module when `claim` is busy: "Module TX2 is in use by calibration
+// (process 4711); the wait for it was interrupted; nothing was written to it". The serial in
+// UTF-8; the text printable.
+std::string InterruptedText(const std::string& serial, const ModuleSessionClaim& claim);
+// Says so on standard error; gives the exit status for it.
+int ReportInterrupted(CliContext& context, const std::string& serial,
+                      const ModuleSessionClaim& claim);
 
 // Says who keeps the module; gives the exit status for it.
 int ReportInUse(CliContext& context, const std::string& serial,

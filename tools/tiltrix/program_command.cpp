@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "modulelink/session_claim.h"
@@ -39,6 +40,9 @@ class InterruptAnswer {
 public:
     explicit InterruptAnswer(CliContext& context) : context_(context) {
         context_.answerInterrupts(kInterruptsAnswered);
+        // The runs an interrupt aborted make the exit status; a watch that Ctrl+C ends has
+        // done all it was asked.
+        context_.answersInterruptsItself = true;
     }
     ~InterruptAnswer() { context_.answerInterrupts(1); }
     InterruptAnswer(const InterruptAnswer&) = delete;
@@ -107,13 +111,19 @@ void Fail(CliContext& context, RunResult& result, RunOutcome outcome, std::strin
     result.message = std::move(message);
 }
 
-// Nothing goes to a module that another program drives.
+// Nothing goes to a module that another program drives, nor to one whose run the user
+// stopped before it began.
 void ProgramOpenModule(const RunSetup& setup, ModuleDevice& module, RunResult& result) {
     CliContext& context = setup.context;
     const std::string serial = PrintableText(result.serial);
-    const auto claim = ClaimModuleSession(module, kProgramName, context.clock(), setup.sessionWait);
+    const auto claim = ClaimModuleSession(module, kProgramName, context.clock(), setup.sessionWait,
+                                          [&] { return !setup.interrupts.Interrupted(); });
+    if (claim.status != hid::SessionStatus::Failed && setup.interrupts.Interrupted()) {
+        return Fail(context, result, RunOutcome::Aborted, InterruptedText(result.serial, claim));
+    }
     if (claim.status == hid::SessionStatus::Busy) {
-        return Fail(context, result, RunOutcome::InUse, ModuleInUseText(serial, claim.holder));
+        return Fail(context, result, RunOutcome::InUse,
+                    PrintableText(ModuleInUseText(result.serial, claim.holder)));
     }
     if (claim.status != hid::SessionStatus::Held) {
         return Fail(context, result, RunOutcome::NoAnswer, "module " + serial + " does not answer");
@@ -148,7 +158,8 @@ void ProgramModule(const RunSetup& setup, const AttachedModule& attached) {
     setup.report.Started(result.serial);
     ModuleDevice module;
     bool opened = OpenAttachedModule(setup.context.host(), attached, module);
-    for (int attempt = 1; !opened && attempt < kOpenAttempts; ++attempt) {
+    for (int attempt = 1; !opened && attempt < kOpenAttempts && !setup.interrupts.Interrupted();
+         ++attempt) {
         setup.context.clock().Sleep(kOpenRetryPause);
         // Found afresh: a module that was still coming up may have its interfaces by now.
         const auto again = FindAttachedModule(setup.context.host(), attached.serial);
@@ -156,6 +167,8 @@ void ProgramModule(const RunSetup& setup, const AttachedModule& attached) {
     }
     if (opened) {
         ProgramOpenModule(setup, module, result);
+    } else if (setup.interrupts.Interrupted()) {
+        Fail(setup.context, result, RunOutcome::Aborted, InterruptedText(result.serial, {}));
     } else {
         Fail(
             setup.context, result, RunOutcome::NoAnswer,
@@ -164,15 +177,33 @@ void ProgramModule(const RunSetup& setup, const AttachedModule& attached) {
     setup.report.Result(result);
 }
 
+// A module whose worker the system could not start: it was sent nothing.
+void ReportNotStarted(const RunSetup& setup, const AttachedModule& attached,
+                      const std::system_error& error) {
+    RunResult result;
+    result.serial = ToUtf8(attached.serial);
+    Fail(setup.context, result, RunOutcome::NoAnswer,
+         "module " + PrintableText(result.serial) +
+             " was not programmed: no worker could be started (" + error.code().message() + ")");
+    setup.report.Result(result);
+}
+
 void ProgramAtOnce(const RunSetup& setup, const std::vector<AttachedModule>& modules) {
     std::vector<std::thread> workers;
     workers.reserve(modules.size());
     for (const auto& attached : modules) {
         setup.interrupts.RunStarted();
-        workers.emplace_back([&setup, &attached] {
-            ProgramModule(setup, attached);
+        try {
+            workers.push_back(setup.context.startThread([&setup, &attached] {
+                ProgramModule(setup, attached);
+                setup.interrupts.RunEnded();
+            }));
+        } catch (const std::system_error& error) {
+            // The workers already going must be joined: ending here would end them in the
+            // middle of their modules.
             setup.interrupts.RunEnded();
-        });
+            ReportNotStarted(setup, attached, error);
+        }
     }
     for (auto& worker : workers) worker.join();
 }

@@ -1,14 +1,8 @@
 #include "tools/tiltrix/program_report.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <system_error>
 
-#include "platform/files/appending_file.h"
-#include "tools/tiltrix/descriptor_output.h"
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/text_output.h"
@@ -27,14 +21,24 @@ const char* OutcomeName(RunOutcome outcome) {
             return "busy";
         case RunOutcome::Aborted:
             return "aborted";
+        case RunOutcome::Unrecorded:
+            return "unrecorded";
     }
     return "fail";
 }
 
 // Flashline's check result, and what it never had to say.
 const char* CheckText(RunOutcome outcome) {
-    if (outcome == RunOutcome::Ok) return "Ok";
-    return outcome == RunOutcome::Aborted ? "Aborted" : "Fail";
+    switch (outcome) {
+        case RunOutcome::Ok:
+            return "Ok";
+        case RunOutcome::Aborted:
+            return "Aborted";
+        case RunOutcome::Unrecorded:
+            return "Unrecorded";
+        default:
+            return "Fail";
+    }
 }
 
 std::string Padded(int value, int width) {
@@ -81,19 +85,11 @@ ProgramReport::ProgramReport(CliContext& context, bool json, std::string project
                              const sequences::ProjectValues& project)
     : context_(context), json_(json), projectFile_(std::move(projectFile)), project_(project) {}
 
-ProgramReport::~ProgramReport() {
-    if (resultsDescriptor_ >= 0) ::close(resultsDescriptor_);
-}
-
 bool ProgramReport::OpenResults(const std::string& path) {
-    const auto opened = files::OpenAppendingFile(path);
-    if (opened.error) {
-        context_.Error(path + ": the results file cannot be opened (" + opened.error.message() +
-                       ")");
+    if (const auto error = results_.Open(path)) {
+        context_.Error(path + ": the results file cannot be opened (" + *error + ")");
         return false;
     }
-    resultsPath_ = path;
-    resultsDescriptor_ = opened.descriptor;
     return true;
 }
 
@@ -110,16 +106,11 @@ void ProgramReport::Started(const std::string& serial) {
     if (json_) context_.Out(JsonEvent("started").Add("serial", serial).Text());
 }
 
-void ProgramReport::Result(const RunResult& result) {
+void ProgramReport::Result(const RunResult& run) {
     std::lock_guard lock(mutex_);
-    ++runs_;
-    if (result.outcome == RunOutcome::Failed) ++failed_;
-    if (result.outcome == RunOutcome::InUse) ++inUse_;
-    if (result.noAnswer) ++noAnswer_;
-    if (result.outcome == RunOutcome::Aborted) ++aborted_;
-    if (result.partlyWritten) partlyWritten_.push_back(PrintableText(result.serial));
+    RunResult result = run;
     // A module left alone was not programmed: the station shipped nothing new with it.
-    if (resultsDescriptor_ >= 0 && result.outcome != RunOutcome::InUse) {
+    if (results_.IsOpen() && result.outcome != RunOutcome::InUse) {
         auto line = ResultObject(result);
         line.Add("time", IsoUtcTime(context_.clock().CalendarNow()));
         line.Add("host", context_.hostName());
@@ -129,28 +120,42 @@ void ProgramReport::Result(const RunResult& result) {
             registers.push_back(RegisterEntry(kImageRegisters[kFirstConfigIndex + i], project_[i]));
         }
         line.Add("registers", registers);
-        WriteResultsLine(line.Text() + "\n");
+        if (!WriteResultsLine(line.Text() + "\n") && result.outcome == RunOutcome::Ok) {
+            result.outcome = RunOutcome::Unrecorded;
+            result.message = "module " + PrintableText(result.serial) +
+                             " was programmed, but its result is not recorded in " +
+                             results_.path();
+        }
     }
+    ++runs_;
+    if (result.outcome == RunOutcome::Failed) ++failed_;
+    if (result.outcome == RunOutcome::InUse) ++inUse_;
+    if (result.noAnswer) ++noAnswer_;
+    if (result.outcome == RunOutcome::Aborted) ++aborted_;
+    if (result.outcome == RunOutcome::Unrecorded) ++unrecorded_;
+    if (result.partlyWritten) partlyWritten_.push_back(PrintableText(result.serial));
     context_.Out(json_ ? ResultObject(result).Text()
                        : "SN: " + PrintableText(result.serial) +
                              "   C: " + CheckText(result.outcome));
 }
 
-void ProgramReport::WriteResultsLine(const std::string& line) {
-    if (resultsFailed_) return;
-    int error = WriteAll(resultsDescriptor_, line);
-    // On the disk before the module is told done: a power cut never loses a shipped module.
-    if (error == 0 && ::fsync(resultsDescriptor_) == 0) return;
-    if (error == 0) error = errno;
+bool ProgramReport::WriteResultsLine(const std::string& line) {
+    // Tried even after a line failed: the runs that were under way then still get their
+    // record if the file takes it.
+    const auto failure = results_.Append(line, context_.clock(),
+                                         [this](const std::string& note) { context_.Error(note); });
+    if (!failure) return true;
+    if (!resultsFailed_) {
+        context_.Error(results_.path() + ": the result cannot be recorded (" + *failure +
+                       "); no further module is programmed");
+    }
     resultsFailed_ = true;
-    context_.Error(resultsPath_ + ": the result cannot be recorded (" +
-                   std::error_code(error, std::generic_category()).message() +
-                   "); no further module is programmed");
+    return false;
 }
 
 void ProgramReport::Summary() {
     std::lock_guard lock(mutex_);
-    const int notOk = failed_ + inUse_ + aborted_;
+    const int notOk = failed_ + inUse_ + aborted_ + unrecorded_;
     if (json_) {
         context_.Out(JsonEvent("summary")
                          .Add("count", runs_)
@@ -158,6 +163,7 @@ void ProgramReport::Summary() {
                          .Add("failed", failed_)
                          .Add("busy", inUse_)
                          .Add("aborted", aborted_)
+                         .Add("unrecorded", unrecorded_)
                          .Text());
     } else {
         context_.Out("Count: " + std::to_string(runs_) + "   Failed: " + std::to_string(notOk));

@@ -7,12 +7,15 @@
 
 #include "sequences/program_and_check.h"
 #include "tools/tiltrix/cli_context.h"
+#include "tools/tiltrix/results_file.h"
 
 namespace tiltrix::cli {
 
-// NoAnswer: a failed run whose module could not be opened or stopped answering; it is
-// reported as failed and makes the exit status 74.
-enum class RunOutcome { Ok, Failed, NoAnswer, InUse, Aborted };
+// NoAnswer: a failed run whose module could not be opened or stopped answering, or that
+// could not be started; it is reported as failed and makes the exit status 74.
+// Unrecorded: a run that went well but whose line the results file could not take; the
+// station has no record of the module, so it is not reported ok.
+enum class RunOutcome { Ok, Failed, NoAnswer, InUse, Aborted, Unrecorded };
 
 // How one module's run ended.
 struct RunResult {
@@ -30,12 +33,12 @@ struct RunResult {
 
 // What `program` tells: a line per module and event, Flashline's text or one JSON object a
 // line, the results file, and the count at the end. Workers report at once; each report is
-// whole, and a result's line is on disk before the result is told.
+// whole, and a result's line is on disk before the result is told. A result whose line
+// cannot be written is told as unrecorded, never as ok.
 class ProgramReport {
 public:
     ProgramReport(CliContext& context, bool json, std::string projectFile,
                   const sequences::ProjectValues& project);
-    ~ProgramReport();
     ProgramReport(const ProgramReport&) = delete;
     ProgramReport& operator=(const ProgramReport&) = delete;
 
@@ -56,21 +59,22 @@ public:
     int ExitStatus() const;
 
 private:
-    void WriteResultsLine(const std::string& line);
+    // Whether the line is on the disk; a failure is told once.
+    bool WriteResultsLine(const std::string& line);
 
     CliContext& context_;
     const bool json_;
     const std::string projectFile_;
     const sequences::ProjectValues project_;
     mutable std::mutex mutex_;
-    std::string resultsPath_;
-    int resultsDescriptor_ = -1;
+    ResultsFile results_;
     bool resultsFailed_ = false;
     int runs_ = 0;
     int failed_ = 0;
     int inUse_ = 0;
     int noAnswer_ = 0;
     int aborted_ = 0;
+    int unrecorded_ = 0;
     std::vector<std::string> partlyWritten_;
 };
 

@@ -122,6 +122,15 @@ int RunVerify(CliContext& context, const Invocation& invocation) {
     if (!file) return status;
     for (auto serial = invocation.operands.begin() + 1; serial != invocation.operands.end();
          ++serial) {
+        if (context.Interrupted()) {
+            // The modules left unchecked are named: none of them may pass for verified.
+            std::string unchecked;
+            for (; serial != invocation.operands.end(); ++serial) {
+                unchecked += (unchecked.empty() ? "" : ", ") + PrintableText(*serial);
+            }
+            context.Error("interrupted; not verified: " + unchecked);
+            return kExitInterrupted;
+        }
         if (!context.KeepRunning()) break;
         status = Graver(status, VerifyModule(context, invocation, *file, *serial));
     }

@@ -94,7 +94,7 @@ int RunWait(CliContext& context, const Invocation& invocation) {
     context.Error(what + (interrupted
                               ? " attached; the wait was interrupted"
                               : " attached after " + FixedDecimal(seconds, 1) + " seconds"));
-    return kExitNoSuchModule;
+    return interrupted ? kExitInterrupted : kExitNoSuchModule;
 }
 
 }  // namespace tiltrix::cli

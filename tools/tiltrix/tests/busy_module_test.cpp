@@ -82,6 +82,58 @@ TEST_F(BusyModuleTest, WaitBusyWaitsAsLongAsItSays) {
     EXPECT_FALSE(Sent().empty());
 }
 
+// Ctrl+C while another program holds the module ends the wait at its next pause, however
+// long --wait-busy is: nothing reaches the module, though its holder lets go a second later,
+// and the command ends with 130 so that the script that ran it stops too.
+TEST_F(BusyModuleTest, CtrlCEndsTheWaitForAModuleInUseAtOnce) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"write", "TX2", config, "--eeprom", "--wait-busy", "30"},
+        {"show", "TX2", "--wait-busy", "30"},
+        {"verify", config, "TX2", "--wait-busy", "30"},
+        {"program", config, "--wait-busy", "30"},
+        {"program", config, "TX2", "--json", "--wait-busy", "30"},
+    };
+    constexpr auto kInterruptAt = milliseconds(2000);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[command.size() - 3]);
+        interrupts = 0;
+        ASSERT_EQ(other->ClaimSession(kCalibration).status, hid::SessionStatus::Held);
+        const Clock::Duration start = clock.Now();
+        clock.SetSleepObserver([&] {
+            const Clock::Duration waited = clock.Now() - start;
+            if (waited >= kInterruptAt) interrupts = 1;
+            if (waited >= kInterruptAt + milliseconds(1000)) other->ReleaseSession();
+        });
+        EXPECT_EQ(Run(command), kExitInterrupted);
+        clock.SetSleepObserver(nullptr);
+        EXPECT_LE(clock.Now() - start, kInterruptAt + kModuleSessionRetry);
+        EXPECT_TRUE(SentToBusyModule().empty());
+        EXPECT_NE(err.str().find("tiltrix: Module TX2 is in use by calibration (process 4711); "
+                                 "the wait for it was interrupted; nothing was written to it\n"),
+                  std::string::npos)
+            << err.str();
+    }
+    EXPECT_NE(out.str().find(R"("event":"result","serial":"TX2","outcome":"aborted",)"
+                             R"("partlyWritten":false,)"),
+              std::string::npos)
+        << out.str();
+}
+
+// The holder names itself (a process's command name, on a real module): program prints it
+// as escaped as every command does.
+TEST_F(BusyModuleTest, TheHoldersNameIsPrintedEscaped) {
+    other->ReleaseSession();
+    ASSERT_EQ(other->ClaimSession({"cal\x1B[2J", 4711}).status, hid::SessionStatus::Held);
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", "TX2"}, {"program", config}, {"program", config, "--all", "--json"}};
+    for (auto command : commands) {
+        SCOPED_TRACE(command.size());
+        command.insert(command.end(), {"--wait-busy", "0"});
+        EXPECT_EQ(Run(command), kExitBusy);
+        EXPECT_EQ(err.str(), "tiltrix: Module TX2 is in use by cal\\x1B[2J (process 4711)\n");
+    }
+}
+
 TEST_F(BusyModuleTest, ListTellsWhoUsesTheModuleWithoutWaiting) {
     host.AddModule({.serial = u"TX3"});
     auto unknownHolder = host.AddModule({.serial = u"TX4"});

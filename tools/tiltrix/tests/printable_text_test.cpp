@@ -22,7 +22,15 @@ TEST(PrintableTextTest, EscapesWhatATerminalWouldActOn) {
         {"A\xFF", "A\\xFF"},
         {"\xE2\x80", "\\xE2\\x80"},  // cut short
         {"\xC0\xAF", "\\xC0\\xAF"},  // overlong
-        {"\\x1B", "\\x1B"},          // already plain text
+        {"\\x1B", "\\\\x1B"},        // the text of an escape, told apart from one
+        {"C:\\new", "C:\\\\new"},
+        {"A\xD8\x9C"
+         "B",
+         "A\\u061CB"},                    // Arabic letter mark
+        {"T\xE2\x80\x8BX", "T\\u200BX"},  // zero-width space
+        {"T\xE2\x80\x8DX", "T\\u200DX"},  // zero-width joiner
+        {"T\xE2\x81\xA0X", "T\\u2060X"},  // word joiner
+        {"\xEF\xBB\xBFTX", "\\uFEFFTX"},  // zero-width no-break space
     };
     for (const auto& [text, printable] : cases) {
         EXPECT_EQ(PrintableText(std::string_view(text)), printable) << printable;
@@ -38,6 +46,15 @@ TEST_F(TiltrixTest, AModulesControlCharactersAreEscapedInTextAndInJsonAlike) {
         << out.str();
     EXPECT_EQ(Run({"program", WriteConfig("p.cfg", kProject)}), 0) << err.str();
     EXPECT_EQ(OutLines().at(0), "SN: TX\\x1B]0;owned\\x07   C: Ok");
+}
+
+// A serial that spells an escape and one that holds the character it names print apart.
+TEST_F(TiltrixTest, ASerialSpellingAnEscapeIsNotTakenForOne) {
+    host.AddModule({.serial = u"TX\x1B"});
+    host.AddModule({.serial = u"TX\\x1B"});
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_EQ(OutLines(), (std::vector<std::string>{"TX\\x1B  Tiltrix  answers",
+                                                    "TX\\\\x1B  Tiltrix  answers"}));
 }
 
 TEST_F(TiltrixTest, ASerialInAnErrorIsEscapedToo) {

@@ -1,9 +1,15 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <set>
+#include <system_error>
 
 #include "platform/files/testing/fifo_release.h"
+#include "platform/files/testing/file_size_limit.h"
+#include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/program_report.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
@@ -75,6 +81,35 @@ TEST_F(TiltrixTest, ProgramAllRunsEveryModuleOnItsOwnHandlesAndCountsTheFailures
         EXPECT_EQ(modules[i].EepromCell(0x35), kProject[10]);
     }
     EXPECT_EQ(host.OpenHandleCount(), 0u) << "every worker closed its handles";
+}
+
+// The system has no thread for one module's worker: that module is told as failed and sent
+// nothing, and the workers already going finish their modules instead of being cut off.
+TEST_F(TiltrixTest, AModuleWhoseWorkerCannotStartIsReportedFailedAndTheOthersFinish) {
+    std::vector<sim::SimulatedModule> modules;
+    for (const char16_t* serial : {u"A1", u"B2", u"C3"}) {
+        modules.push_back(host.AddModule({.serial = serial}));
+    }
+    int starts = 0;
+    startThread = [&](std::function<void()> work) {
+        if (++starts == 2) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        return std::thread(std::move(work));
+    };
+    EXPECT_EQ(Run({"program", WriteConfig("p.cfg", kProject), "--all"}), 74);
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end() - 1),
+              (std::set<std::string>{"SN: A1   C: Ok", "SN: B2   C: Fail", "SN: C3   C: Ok"}));
+    EXPECT_EQ(lines.back(), "Count: 3   Failed: 1");
+    EXPECT_EQ(err.str(),
+              "tiltrix: module B2 was not programmed: no worker could be started (Resource "
+              "temporarily unavailable)\n");
+    EXPECT_TRUE(OutOn(host.Wire(), modules[1].SpecialModePath()).empty());
+    EXPECT_EQ(modules[0].EepromCell(0x35), kProject[10]);
+    EXPECT_EQ(modules[2].EepromCell(0x35), kProject[10]);
 }
 
 TEST_F(TiltrixTest, ProgramFailsWithOneWhenAModuleAnswersButDoesNotCheckOut) {
@@ -172,7 +207,8 @@ TEST_F(TiltrixTest, ProgramJsonTellsEachRunWithItsOutcomeAndTheFirstRegisterThat
         EXPECT_TRUE(results.contains(expected)) << expected << "\nin\n" << out.str();
     }
     EXPECT_EQ(lines.back(),
-              R"({"schema":1,"event":"summary","count":3,"ok":1,"failed":1,"busy":1,"aborted":0})");
+              R"({"schema":1,"event":"summary","count":3,"ok":1,"failed":1,"busy":1,"aborted":0,)"
+              R"("unrecorded":0})");
     EXPECT_EQ(good.EepromCell(0x2B), kProject[0]);
 }
 
@@ -237,6 +273,120 @@ TEST_F(TiltrixTest, ResultsFileGetsEachLineBeforeItsModuleIsToldAndKeepsEarlierR
             << line;
         EXPECT_NE(line.find(R"({"address":21,"value":128}]})"), std::string::npos) << line;
     }
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct UnfinishedLineCase {
+    const char* name;
+    std::string before;
+    std::string kept;
+};
+
+class UnfinishedLineTest : public TiltrixTest,
+                           public ::testing::WithParamInterface<UnfinishedLineCase> {};
+
+// A run cut off by a crash, a full disk or a size limit left half a line at the end: the
+// next run takes it off before it appends, and says so, so that every line reads as JSON.
+TEST_P(UnfinishedLineTest, IsCutOffBeforeTheNextLine) {
+    host.AddModule({.serial = u"A1"});
+    const std::string results = PathOf("results.jsonl");
+    { std::ofstream(results, std::ios::binary) << GetParam().before; }
+    ASSERT_EQ(Run({"program", WriteConfig("p.cfg", kProject), "--results", results}), 0)
+        << err.str();
+    const std::string text = FileText(results);
+    ASSERT_EQ(text.substr(0, GetParam().kept.size()), GetParam().kept);
+    const auto lines = Lines(text.substr(GetParam().kept.size()));
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_EQ(lines[0].rfind(R"({"schema":1,"event":"result","serial":"A1","outcome":"ok",)", 0),
+              0u)
+        << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(err.str(), "tiltrix: " + results + ": an unfinished line at its end (" +
+                             std::to_string(GetParam().before.size() - GetParam().kept.size()) +
+                             " bytes, left by a run that was cut off) was removed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfinishedLineTest,
+    ::testing::Values(UnfinishedLineCase{"AfterWholeLines",
+                                         "{\"earlier\":1}\n{\"earlier\":2}\n{\"schema\":1,\"ev",
+                                         "{\"earlier\":1}\n{\"earlier\":2}\n"},
+                      UnfinishedLineCase{"Alone",
+                                         "{\"schema\":1,\"event\":\"result\",\"serial\":\"X", ""},
+                      // Longer than one look back from the end.
+                      UnfinishedLineCase{"Long", "{\"earlier\":1}\n" + std::string(10000, 'x'),
+                                         "{\"earlier\":1}\n"}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+// A full disk or a size limit in the middle of a line: the part written is taken back off,
+// and the module whose line it was is told as unrecorded, never as ok; the runs under way
+// still try for their lines, and no further module is programmed.
+TEST_F(TiltrixTest, ALineTheResultsFileCannotTakeIsTakenBackAndItsModuleIsNotOk) {
+    for (const char16_t* serial : {u"A1", u"B2", u"C3"}) host.AddModule({.serial = serial});
+    const std::string project = WriteConfig("p.cfg", kProject);
+    // One module's line, the same length for each of these serials.
+    const std::string measure = PathOf("measure.jsonl");
+    ASSERT_EQ(Run({"program", project, "A1", "--results", measure}), 0) << err.str();
+    const auto lineLength = std::filesystem::file_size(measure);
+
+    const std::string results = PathOf("results.jsonl");
+    int status = 0;
+    {
+        // Room for one line and half of the next.
+        const files::testing::FileSizeLimit limit(lineLength + lineLength / 2);
+        status = Run({"program", project, "--all", "--json", "--results", results});
+    }
+    EXPECT_EQ(status, kExitIoError);
+    const std::string text = FileText(results);
+    EXPECT_EQ(text.size(), lineLength) << text;
+    EXPECT_EQ(Lines(text).size(), 1u) << text;
+    const std::string told = out.str();
+    EXPECT_EQ(CountOf(told, R"("outcome":"ok")"), 1u) << told;
+    EXPECT_EQ(CountOf(told, R"("outcome":"unrecorded")"), 2u) << told;
+    EXPECT_NE(told.find(R"("ok":1,"failed":0,"busy":0,"aborted":0,"unrecorded":2})"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(err.str().find(results + ": the result cannot be recorded (File too large); no "
+                                       "further module is programmed"),
+              std::string::npos)
+        << err.str();
+}
+
+// Another tiltrix appending to the same file holds its lock for one line: it is waited for,
+// a while at most, and a lock kept longer leaves the module unrecorded rather than waiting
+// without end.
+TEST_F(TiltrixTest, AResultsFileLockedByAnotherProgramIsWaitedForAWhileAtMost) {
+    host.AddModule({.serial = u"A1"});
+    const std::string project = WriteConfig("p.cfg", kProject);
+    const std::string results = PathOf("results.jsonl");
+    { std::ofstream(results) << "{\"earlier\":1}\n"; }
+    const int other = ::open(results.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    // Let go after three seconds: the line goes on.
+    const Clock::Duration start = clock.Now();
+    clock.SetSleepObserver([&] {
+        if (clock.Now() - start >= std::chrono::seconds(3)) ::flock(other, LOCK_UN);
+    });
+    EXPECT_EQ(Run({"program", project, "--results", results}), 0) << err.str();
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(Lines(FileText(results)).size(), 2u);
+
+    // Kept: after a while the module is told as unrecorded.
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_EQ(Run({"program", project, "--results", results}), kExitIoError);
+    ::close(other);
+    EXPECT_EQ(OutLines().front(), "SN: A1   C: Unrecorded");
+    EXPECT_NE(err.str().find("the result cannot be recorded (another program keeps the file "
+                             "locked)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(Lines(FileText(results)).size(), 2u);
 }
 
 TEST_F(TiltrixTest, ResultsFileThatIsNoRegularFileIsRefusedBeforeAnyModuleIsTouched) {

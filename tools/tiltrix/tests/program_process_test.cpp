@@ -8,7 +8,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "modulelink/discovery.h"
+#include "modulelink/session_claim.h"
+#include "platform/clock.h"
 #include "platform/hid/served/deadline.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "regmodel/config_file_writer.h"
@@ -75,6 +80,23 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
     void Interrupt() const { ::kill(pid_, SIGINT); }
+    // Until the program has its Ctrl+C handler in place, as the system shows it; false at
+    // the limit.
+    bool AwaitInterruptHandler() const {
+        const auto deadline = served::DeadlineAfter(sim::test_support::kProcessLimit);
+        const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+        while (served::PollTimeoutUntil(deadline) > 0) {
+            std::ifstream file(status);
+            for (std::string line; std::getline(file, line);) {
+                // The caught signals, a hexadecimal mask with bit n-1 for signal n.
+                if (line.rfind("SigCgt:", 0) != 0) continue;
+                const auto mask = std::stoull(line.substr(7), nullptr, 16);
+                if ((mask >> (SIGINT - 1)) & 1u) return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
     const std::string& Text() const { return text_; }
 
 private:
@@ -104,6 +126,14 @@ protected:
         SaveConfigFile(project, image);
     }
 
+    // Whether TX000002's working registers hold the project: 0xEC in register 0x14.
+    static bool HoldsTheProject() {
+        const auto show =
+            sim::test_support::RunProgram(TILTRIX_PROGRAM, {"show", "TX000002", "--json"});
+        EXPECT_EQ(show.exitCode, 0) << show.err;
+        return show.out.find("{\"address\":20,\"value\":236}") != std::string::npos;
+    }
+
     sim::test_support::RuntimeDirectory runtime;
     hid::ServedHidHost served;
     std::optional<sim::test_support::ServeProcess> server;
@@ -125,7 +155,35 @@ TEST_F(ProgramProcessTest, WatchProgramsAReseatedModuleAgainAndEndsAtCtrlC) {
         << watch.Text();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(),
-              R"({"schema":1,"event":"summary","count":3,"ok":3,"failed":0,"busy":0,"aborted":0})");
+              R"({"schema":1,"event":"summary","count":3,"ok":3,"failed":0,"busy":0,"aborted":0,)"
+              R"("unrecorded":0})");
+}
+
+// The real program and its real signal: Ctrl+C while it waits for a module another process
+// holds ends the wait, however long --wait-busy is, with nothing written and status 130.
+TEST_F(ProgramProcessTest, CtrlCEndsAWaitForAModuleInUseWith130) {
+    ASSERT_FALSE(HoldsTheProject());
+    ModuleDevice window;
+    ASSERT_TRUE(OpenModuleBySerial(served, u"TX000002", window));
+    SystemClock realClock;
+    auto claim = ClaimModuleSession(window, "calibration", realClock);
+    ASSERT_EQ(claim.status, hid::SessionStatus::Held);
+    const std::vector<std::vector<std::string>> commands = {
+        {"write", "TX000002", project, "--eeprom", "--wait-busy", "30"},
+        {"program", project, "TX000002", "--wait-busy", "30"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        RunningTiltrix waiting(command);
+        ASSERT_TRUE(waiting.AwaitInterruptHandler());
+        waiting.Interrupt();
+        EXPECT_EQ(waiting.Finish(), 130) << waiting.Text();
+        if (command[0] == "program") {
+            EXPECT_EQ(SplitLines(waiting.Text()).front(), "SN: TX000002   C: Aborted");
+        }
+    }
+    claim.session.Release();
+    EXPECT_FALSE(HoldsTheProject()) << "the project reached the module in use";
 }
 
 }  // namespace

@@ -71,6 +71,145 @@ TEST_F(TiltrixTest, WatchWaitsForAModuleToShowBothInterfaces) {
     EXPECT_EQ(err.str(), "");
 }
 
+// The facts of an interface as the system still shows them after its device went: readable,
+// though nothing can be opened on it any more.
+class StaleFacts final : public hid::HidDevice {
+public:
+    StaleFacts(hid::HidAttributes attributes, hid::HidCaps caps, std::u16string serial)
+        : attributes_(attributes), caps_(caps), serial_(std::move(serial)) {}
+
+    bool IsValid() const override { return true; }
+    std::optional<hid::HidAttributes> Attributes() override { return attributes_; }
+    std::optional<hid::HidCaps> Capabilities() override { return caps_; }
+    std::optional<std::u16string> SerialNumber() override { return serial_; }
+    bool Write(std::span<const std::uint8_t>) override { return false; }
+    hid::ReadResult Read(std::span<std::uint8_t>, std::chrono::milliseconds) override { return {}; }
+    std::optional<std::size_t> Flush() override { return std::nullopt; }
+    void CancelPendingRead() override {}
+    hid::SessionClaim ClaimSession(const hid::SessionHolder&) override { return {}; }
+    void ReleaseSession() override {}
+
+private:
+    hid::HidAttributes attributes_;
+    hid::HidCaps caps_;
+    std::u16string serial_;
+};
+
+// The simulated bus as a busy machine shows a pulled module: its handles die at once, but
+// its interfaces stay listed, their facts readable, until the system catches up, which it
+// tells with a notice of its own.
+class LingeringHost final : public hid::HidHost {
+public:
+    explicit LingeringHost(sim::SimulatedHidHost& host) : host_(host) {}
+
+    // From now until EndLinger, the module's interfaces stay listed as they are now.
+    void Linger(const sim::SimulatedModule& module) {
+        for (const auto& path : {module.JoystickPath(), module.SpecialModePath()}) {
+            auto query = host_.Open(path, hid::OpenMode::Query);
+            lingering_.push_back(
+                {path, *query->Attributes(), *query->Capabilities(), *query->SerialNumber()});
+        }
+    }
+    void EndLinger() {
+        lingering_.clear();
+        if (callback_) callback_();
+    }
+
+    std::vector<hid::InterfacePath> EnumerateInterfaces() override {
+        auto paths = host_.EnumerateInterfaces();
+        for (const auto& interface : lingering_) {
+            if (std::find(paths.begin(), paths.end(), interface.path) == paths.end()) {
+                paths.push_back(interface.path);
+            }
+        }
+        return paths;
+    }
+    std::unique_ptr<hid::HidDevice> Open(const hid::InterfacePath& path,
+                                         hid::OpenMode mode) override {
+        auto device = host_.Open(path, mode);
+        if (device->IsValid() || mode != hid::OpenMode::Query) return device;
+        for (const auto& interface : lingering_) {
+            if (interface.path == path) {
+                return std::make_unique<StaleFacts>(interface.attributes, interface.caps,
+                                                    interface.serial);
+            }
+        }
+        return device;
+    }
+    void SetDeviceChangeCallback(DeviceChangeCallback callback) override {
+        callback_ = callback;
+        host_.SetDeviceChangeCallback(std::move(callback));
+    }
+
+private:
+    struct Interface {
+        hid::InterfacePath path;
+        hid::HidAttributes attributes;
+        hid::HidCaps caps;
+        std::u16string serial;
+    };
+    sim::SimulatedHidHost& host_;
+    std::vector<Interface> lingering_;
+    DeviceChangeCallback callback_;
+};
+
+struct LingerCase {
+    const char* name;
+    // When the module comes back, if it does.
+    std::optional<Clock::Duration> plugAt;
+    std::vector<std::string> events;
+};
+
+class LingerTest : public TiltrixTest, public ::testing::WithParamInterface<LingerCase> {};
+
+// A module pulled at 5 s stays listed until 6.5 s. Seen meanwhile, it is a module on its way
+// out, not a new one: one unplug tells one removal and nothing else. A module that truly
+// comes back meanwhile is programmed again.
+TEST_P(LingerTest, AModuleStillListedAfterItsUnplugIsNotTakenForANewOne) {
+    auto module = host.AddModule({.serial = u"TX1"});
+    LingeringHost lingering(host);
+    bool unplugged = false;
+    bool plugged = false;
+    bool caughtUp = false;
+    keepRunning = [&] {
+        if (!unplugged && clock.Now() >= seconds(5)) {
+            lingering.Linger(module);
+            module.Unplug();
+            unplugged = true;
+        }
+        if (!plugged && GetParam().plugAt && clock.Now() >= *GetParam().plugAt) {
+            module.Plug();
+            plugged = true;
+        }
+        if (!caughtUp && clock.Now() >= milliseconds(6500)) {
+            lingering.EndLinger();
+            caughtUp = true;
+        }
+        return clock.Now() < seconds(15);
+    };
+    CliContext context(lingering, clock, out, err);
+    context.keepRunning = keepRunning;
+    EXPECT_EQ(RunTiltrix({"program", WriteConfig("p.cfg", kProject), "--watch", "--json"}, context),
+              0)
+        << err.str();
+    std::vector<std::string> events;
+    for (const auto& line : OutLines()) events.push_back(EventOf(line));
+    EXPECT_EQ(events, GetParam().events) << out.str();
+    EXPECT_EQ(CellsSent(host, module), GetParam().plugAt ? 22u : 11u);
+    EXPECT_EQ(err.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LingerTest,
+                         ::testing::Values(LingerCase{"PulledForGood",
+                                                      std::nullopt,
+                                                      {"added", "started", "result", "removed",
+                                                       "summary"}},
+                                           LingerCase{"BackWhileStillListed",
+                                                      milliseconds(5600),
+                                                      {"added", "started", "result", "removed",
+                                                       "added", "started", "result", "summary"}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 struct ReseatCase {
     const char* name;
     Clock::Duration unplugAt;
@@ -286,7 +425,8 @@ TEST_F(InterruptTest, AbortedRunsSayItUnderJson) {
                   std::string::npos)
             << text;
     }
-    EXPECT_NE(text.find(R"("event":"summary","count":2,"ok":0,"failed":0,"busy":0,"aborted":2})"),
+    EXPECT_NE(text.find(R"("event":"summary","count":2,"ok":0,"failed":0,"busy":0,"aborted":2,)"
+                        R"("unrecorded":0})"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("Partly written"), std::string::npos) << "every line is JSON";

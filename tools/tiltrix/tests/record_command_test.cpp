@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/text/testing/decimal_comma_locale.h"
+#include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
@@ -110,14 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Ctrl+C reaches the sampler the way the program's signal handler does.
+// Ctrl+C reaches the sampler the way the program's signal handler does. The recording it cut
+// short is kept and closed, and the status is 130, so that a script that ran it stops too.
 TEST_F(RecordTest, AnInterruptEndsTheRunBeforeItsNextTickAndKeepsWhatWasRead) {
     int pauses = 0;
     clock.SetSleepObserver([&] {
-        if (++pauses == 4 && runningSampler) runningSampler->RequestStop();
+        if (++pauses == 4 && runningSampler) {
+            interrupts = 1;
+            runningSampler->RequestStop();
+        }
     });
     EXPECT_EQ(
-        Run({"record", "TX1", "--seconds", "10", "--format", "log", "--out", PathOf("r.log")}), 0);
+        Run({"record", "TX1", "--seconds", "10", "--format", "log", "--out", PathOf("r.log")}),
+        kExitInterrupted);
     clock.SetSleepObserver(nullptr);
     EXPECT_EQ(runningSampler, nullptr);
     EXPECT_EQ(FileText(PathOf("r.log")).size(), 3 * 2 * ExpectedLogText().size());
@@ -126,8 +132,9 @@ TEST_F(RecordTest, AnInterruptEndsTheRunBeforeItsNextTickAndKeepsWhatWasRead) {
 }
 
 TEST_F(RecordTest, AnInterruptBeforeTheRunStartsRecordsNothing) {
-    keepRunning = [] { return false; };
-    EXPECT_EQ(Run({"record", "TX1", "--seconds", "10", "--out", PathOf("r.csv")}), 0);
+    interrupts = 1;
+    EXPECT_EQ(Run({"record", "TX1", "--seconds", "10", "--out", PathOf("r.csv")}),
+              kExitInterrupted);
     EXPECT_EQ(Lines(FileText(PathOf("r.csv"))), std::vector<std::string>{"time,x,y,z"});
     EXPECT_EQ(clock.Now(), Clock::Duration{0});
 }

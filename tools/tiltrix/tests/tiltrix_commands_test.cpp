@@ -284,6 +284,15 @@ TEST_F(WriteTest, APulledModuleShowsNoValueItDidNotRead) {
     EXPECT_NE(err.str().find("TX6: Fail"), std::string::npos);
 }
 
+// Ctrl+C while the module is read at the start: the write that would follow never begins.
+TEST_F(WriteTest, AnInterruptBeforeTheWriteLeavesTheModuleAsItWas) {
+    clock.SetSleepObserver([&] { interrupts = 1; });
+    EXPECT_EQ(Run({"write", "TX5", config, "--eeprom"}), 130);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_TRUE(RegisterWrites().empty());
+    EXPECT_EQ(err.str(), "tiltrix: module TX5: interrupted; nothing was written to it\n");
+}
+
 TEST_F(TiltrixTest, SaveWritesTheFileTheRegisterToolSaves) {
     auto module = host.AddModule({.serial = u"TX7"});
     for (std::uint8_t k = 0; k < 11; ++k) {

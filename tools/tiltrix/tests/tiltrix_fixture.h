@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/test_clock.h"
@@ -62,12 +63,14 @@ protected:
         err.str("");
         CliContext context(host, clock, output ? *output : out, err);
         context.progress = progress;
-        context.keepRunning = keepRunning;
+        // As the program's signal handler has it: an interrupt stops what asks between steps.
+        context.keepRunning = [this] { return interrupts.load() == 0 && keepRunning(); };
         context.interrupts = [this] { return interrupts.load(); };
         context.answerInterrupts = [this](int count) { answeredInterrupts.push_back(count); };
         context.hostName = [this] { return hostName; };
         context.announceSampler = [this](sampling::Sampler* sampler) { runningSampler = sampler; };
         context.SetTickWaiter(tickWaiter);
+        if (startThread) context.startThread = startThread;
         return RunTiltrix(arguments, context);
     }
     std::vector<std::string> OutLines() const { return Lines(out.str()); }
@@ -107,6 +110,8 @@ protected:
     std::atomic<int> interrupts{0};
     std::vector<int> answeredInterrupts;
     std::string hostName = "station-7";
+    // How workers are started, when a test says.
+    std::function<std::thread(std::function<void()>)> startThread;
     SleepingTickWaiter tickWaiter{clock};
     // The sampler a recording announced, as the signal handler of the program holds it.
     sampling::Sampler* runningSampler = nullptr;

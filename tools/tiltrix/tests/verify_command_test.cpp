@@ -100,6 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "TX1: Fail, the module does not answer"}),
     [](const auto& named) { return std::string(named.param.name); });
 
+// Ctrl+C during the first module: its comparison is told, the modules after it are named as
+// not verified, and the status is 130, never the 0 of a run that checked them all.
+TEST_F(VerifyTest, AnInterruptEndsWith130AndNamesTheModulesNotVerified) {
+    host.AddModule({.serial = u"TX3"});
+    clock.SetSleepObserver([&] { interrupts = 1; });
+    EXPECT_EQ(Run({"verify", config, "TX1", "TX2", "TX3"}), kExitInterrupted);
+    clock.SetSleepObserver(nullptr);
+    EXPECT_EQ(OutLines(), std::vector<std::string>{"TX1: OK"});
+    EXPECT_EQ(err.str(), "tiltrix: interrupted; not verified: TX2, TX3\n");
+}
+
 TEST_F(VerifyTest, AFileThatIsNoConfigurationIsRefusedBeforeAnyModuleIsRead) {
     EXPECT_EQ(Run({"verify", PathOf("missing.cfg"), "TX1"}), kExitIoError);
     EXPECT_NE(err.str().find("missing.cfg: the file cannot be opened"), std::string::npos);

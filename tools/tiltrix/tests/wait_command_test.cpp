@@ -70,8 +70,8 @@ TEST_F(WaitTest, WithoutATimeoutItStillEnds) {
 TEST_F(WaitTest, ZeroLooksOnceAndAnInterruptEndsTheWait) {
     EXPECT_EQ(Run({"wait", "--timeout", "0"}), kExitNoSuchModule);
     EXPECT_EQ(clock.Now(), Clock::Duration{0});
-    keepRunning = [] { return false; };
-    EXPECT_EQ(Run({"wait", "--timeout", "100"}), kExitNoSuchModule);
+    interrupts = 1;
+    EXPECT_EQ(Run({"wait", "--timeout", "100"}), kExitInterrupted);
     EXPECT_EQ(clock.Now(), Clock::Duration{0});
     EXPECT_EQ(err.str(), "tiltrix: no module is attached; the wait was interrupted\n");
 }
