@@ -102,7 +102,8 @@ TEST_F(BusyModuleTest, CtrlCEndsTheWaitForAModuleInUseAtOnce) {
         clock.SetSleepObserver([&] {
             const Clock::Duration waited = clock.Now() - start;
             if (waited >= kInterruptAt) interrupts = 1;
-            if (waited >= kInterruptAt + milliseconds(1000)) other->ReleaseSession();
+            if (waited >= kInterruptAt + milliseconds(1000))
+                other->ReleaseSession(hid::AnswersDue::None);
         });
         EXPECT_EQ(Run(command), kExitInterrupted);
         clock.SetSleepObserver(nullptr);
@@ -122,7 +123,7 @@ TEST_F(BusyModuleTest, CtrlCEndsTheWaitForAModuleInUseAtOnce) {
 // The holder names itself (a process's command name, on a real module): program prints it
 // as escaped as every command does.
 TEST_F(BusyModuleTest, TheHoldersNameIsPrintedEscaped) {
-    other->ReleaseSession();
+    other->ReleaseSession(hid::AnswersDue::None);
     ASSERT_EQ(other->ClaimSession({"cal\x1B[2J", 4711}).status, hid::SessionStatus::Held);
     const std::vector<std::vector<std::string>> commands = {
         {"show", "TX2"}, {"program", config}, {"program", config, "--all", "--json"}};

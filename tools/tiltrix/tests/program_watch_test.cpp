@@ -87,7 +87,7 @@ public:
     std::optional<std::size_t> Flush() override { return std::nullopt; }
     void CancelPendingRead() override {}
     hid::SessionClaim ClaimSession(const hid::SessionHolder&) override { return {}; }
-    void ReleaseSession() override {}
+    void ReleaseSession(hid::AnswersDue) override {}
 
 private:
     hid::HidAttributes attributes_;
