@@ -67,7 +67,7 @@ struct LogWriter::Channel {
 
     bool Idle() const { return queue.empty() && !writing; }
     std::size_t Waiting() const { return queue.size() + (writing ? 1 : 0); }
-    // Only the thread ends it; it ends when nothing more comes.
+    // The thread closes the file once the lines queued so far are written, then ends.
     void EndThread() {
         std::lock_guard lock(mutex);
         closing = true;
