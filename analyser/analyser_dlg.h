@@ -22,7 +22,8 @@ class ChartView;
 // written one by one to a log file.
 class CAnalyserDlg : public ui::Dialog, private sampling::SamplingObserver {
 public:
-    // Exit gives a disk that stalls this long to take the last lines of the log.
+    // Exit, and a new log file under the name of one still being written, give a disk that
+    // stalls this long to take the last lines of the log.
     static constexpr Clock::Duration kLogFinishLimit = std::chrono::seconds(3);
 
     // `tickWaiter` paces the sampling thread: the monotonic clock's in the program, the

@@ -15,8 +15,9 @@ std::optional<QString> CAnalyserDlg::AskLogFile() {
 // A file that cannot be created is said so, with its name and the system's reason; when a
 // file was being written before, that it is closed and recording has stopped.
 bool CAnalyserDlg::CreateLogFile(const QString& path, bool closedOne) {
-    const auto error =
-        m_Sampler.CreateLogFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    // A file of this name still taking its last lines gets the time Exit would give it.
+    const auto error = m_Sampler.CreateLogFile(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), kLogFinishLimit);
     ShowRecordingTicks();
     if (!error) return true;
     QString text = kCannotCreateLogText.arg(path, QString::fromStdString(*error));

@@ -1,6 +1,7 @@
 #include "sampling/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,10 @@ namespace {
 
 std::string SystemReason(int error) {
     return std::strerror(error);
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace
@@ -37,6 +42,12 @@ std::int64_t CurrentTimeStamp(const Clock& clock) {
         .count();
 }
 
+std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return IdentityOf(info);
+}
+
 LogFile::~LogFile() {
     Close();
 }
@@ -48,6 +59,8 @@ FileError LogFile::Create(const std::filesystem::path& path) {
     descriptor_ = opened.descriptor;
     path_ = path;
     written_ = 0;
+    struct stat info {};
+    identity_ = ::fstat(descriptor_, &info) == 0 ? IdentityOf(info) : FileIdentity{};
     return std::nullopt;
 }
 
@@ -75,6 +88,7 @@ void LogFile::Close() {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = -1;
     path_.clear();
+    identity_ = {};
     written_ = 0;
 }
 

@@ -22,6 +22,15 @@ std::vector<std::uint8_t> FormatLogLine(std::int64_t timeStamp, const AccelSampl
 // Whole seconds since 1970-01-01 00:00:00 UTC. 64 bits: a 32-bit count runs out in 2038.
 std::int64_t CurrentTimeStamp(const Clock& clock);
 
+// Which file a name stands for: two names of one file (a link, "./a" and "a") are one.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The file the name stands for now, following links; nothing when there is none.
+std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
+
 // The log file, written a whole line at a time straight to the system: a line reported
 // written is in the file, and a line that fails leaves no part of itself behind.
 class LogFile {
@@ -36,12 +45,15 @@ public:
     FileError Create(const std::filesystem::path& path);
     bool IsOpen() const { return descriptor_ >= 0; }
     const std::filesystem::path& Path() const { return path_; }
+    // The file created, as it was when it was created.
+    const FileIdentity& Identity() const { return identity_; }
     FileError WriteLine(std::span<const std::uint8_t> line);
     void Close();
 
 private:
     int descriptor_ = -1;
     std::filesystem::path path_;
+    FileIdentity identity_;
     // Bytes of the complete lines written so far: where a failed line is cut back to.
     std::uint64_t written_ = 0;
 };

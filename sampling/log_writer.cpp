@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -11,6 +12,25 @@ namespace {
 
 FileError WriteStraightAway(LogFile& file, std::span<const std::uint8_t> line) {
     return file.WriteLine(line);
+}
+
+// Detached: a disk that never takes the last lines must not hold up the program's end.
+void StartDetachedThread(std::function<void()> body) {
+    std::thread(std::move(body)).detach();
+}
+
+std::string StillWritingReason(std::size_t lines) {
+    return "the disk has not yet taken the last " + std::to_string(lines) +
+           " lines of the recording before, which are still written to it";
+}
+
+std::string NoThreadReason(const std::system_error& error) {
+    return "no thread can be started to write it (" + error.code().message() + ")";
+}
+
+std::string FallenBehindReason() {
+    return "the disk has not taken the last " + std::to_string(kMostWaitingLogLines) +
+           " lines, which are still written as it takes them";
 }
 
 }  // namespace
@@ -28,9 +48,11 @@ struct LogWriter::Reporter {
 };
 
 // One file and the lines on their way into it. On its own thread, only that thread touches
-// the file.
+// the file; its name and identity stay as they were at the start for everyone to read.
 struct LogWriter::Channel {
     LogFile file;
+    std::filesystem::path path;
+    FileIdentity identity;
     LineWrite write;
     std::shared_ptr<Reporter> reporter;
     bool ownThread = false;
@@ -44,10 +66,19 @@ struct LogWriter::Channel {
     bool finished = false;  // the file is closed and its thread has nothing left to do
 
     bool Idle() const { return queue.empty() && !writing; }
+    std::size_t Waiting() const { return queue.size() + (writing ? 1 : 0); }
+    // The thread closes the file once the lines queued so far are written, then ends.
+    void EndThread() {
+        std::lock_guard lock(mutex);
+        closing = true;
+        changed.notify_all();
+    }
 };
 
 LogWriter::LogWriter(FailureHandler onFailure)
-    : reporter_(std::make_shared<Reporter>()), write_(WriteStraightAway) {
+    : reporter_(std::make_shared<Reporter>()),
+      write_(WriteStraightAway),
+      threadStart_(StartDetachedThread) {
     reporter_->handler = std::move(onFailure);
 }
 
@@ -65,15 +96,32 @@ void LogWriter::WriteOnOwnThread(bool ownThread) {
     ownThread_ = ownThread;
 }
 
+void LogWriter::SetThreadStart(ThreadStart start) {
+    threadStart_ = std::move(start);
+}
+
+// The thread starts before the file is emptied, so that a thread refused leaves the file as
+// it was.
 FileError LogWriter::Create(const std::filesystem::path& path) {
     Close();
+    if (const auto pending = PendingClosedFile(path)) return StillWritingReason(pending->lines);
     auto channel = std::make_shared<Channel>();
-    if (FileError error = channel->file.Create(path)) return error;
     channel->write = write_;
     channel->reporter = reporter_;
     channel->ownThread = ownThread_;
-    // Detached: a disk that never takes the last lines must not hold up the program's end.
-    if (ownThread_) std::thread([channel] { ThreadMain(channel); }).detach();
+    if (ownThread_) {
+        try {
+            threadStart_([channel] { ThreadMain(channel); });
+        } catch (const std::system_error& error) {
+            return NoThreadReason(error);
+        }
+    }
+    if (FileError error = channel->file.Create(path)) {
+        if (ownThread_) channel->EndThread();
+        return error;
+    }
+    channel->path = channel->file.Path();
+    channel->identity = channel->file.Identity();
     std::lock_guard lock(mutex_);
     open_ = std::move(channel);
     return std::nullopt;
@@ -87,8 +135,16 @@ void LogWriter::Queue(std::vector<std::uint8_t> line) {
     }
     if (!channel) return;
     std::unique_lock lock(channel->mutex);
-    if (!channel->open) return;
+    // A line that comes after the close belongs to no file: the closed one's lines are
+    // counted and waited for as they were at the close.
+    if (!channel->open || channel->closing) return;
     if (channel->ownThread) {
+        if (channel->Waiting() >= kMostWaitingLogLines) {
+            channel->open = false;
+            lock.unlock();
+            channel->reporter->Tell(channel->path, FallenBehindReason(), false);
+            return;
+        }
         channel->queue.push_back(std::move(line));
         channel->changed.notify_all();
         return;
@@ -125,11 +181,7 @@ void LogWriter::Close() {
         channel->file.Close();
         return;
     }
-    {
-        std::lock_guard lock(channel->mutex);
-        channel->closing = true;
-        channel->changed.notify_all();
-    }
+    channel->EndThread();
     std::lock_guard lock(mutex_);
     closed_.push_back(std::move(channel));
 }
@@ -151,10 +203,22 @@ std::vector<LogWriter::PendingFile> LogWriter::PendingClosedFiles() const {
     for (const auto& channel : closed_) {
         std::lock_guard channelLock(channel->mutex);
         if (channel->Idle()) continue;
-        pending.push_back(
-            {channel->file.Path(), channel->queue.size() + (channel->writing ? 1 : 0)});
+        pending.push_back({channel->path, channel->Waiting()});
     }
     return pending;
+}
+
+std::optional<LogWriter::PendingFile> LogWriter::PendingClosedFile(
+    const std::filesystem::path& path) const {
+    const std::optional<FileIdentity> named = IdentityAt(path);
+    if (!named) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    for (const auto& channel : closed_) {
+        if (channel->identity != *named) continue;
+        std::lock_guard channelLock(channel->mutex);
+        if (!channel->Idle()) return PendingFile{channel->path, channel->Waiting()};
+    }
+    return std::nullopt;
 }
 
 void LogWriter::ThreadMain(const std::shared_ptr<Channel>& channel) {
@@ -180,7 +244,6 @@ void LogWriter::ThreadMain(const std::shared_ptr<Channel>& channel) {
 }
 
 void LogWriter::Fail(Channel& channel, const std::string& reason) {
-    const std::filesystem::path path = channel.file.Path();
     channel.file.Close();
     bool afterClose = false;
     {
@@ -189,7 +252,7 @@ void LogWriter::Fail(Channel& channel, const std::string& reason) {
         channel.queue.clear();
         afterClose = channel.closing;
     }
-    channel.reporter->Tell(path, reason, afterClose);
+    channel.reporter->Tell(channel.path, reason, afterClose);
 }
 
 }  // namespace tiltrix::sampling

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "sampling/log_file.h"
 
 namespace tiltrix::sampling {
+
+// How many lines a log file's own thread holds for a disk that does not take them. At one
+// line every 8 ms that is over eight minutes of a stalled disk, in under 3 MB.
+inline constexpr std::size_t kMostWaitingLogLines = 65536;
 
 // The log file, written line by line in the order the lines were queued: where they are
 // queued, or on a thread of its own so that a disk that stalls (a full network share, a
@@ -28,6 +33,9 @@ public:
     // already been closed and was still taking the lines queued before.
     using FailureHandler = std::function<void(const std::filesystem::path& path,
                                               const std::string& reason, bool afterClose)>;
+    // Runs `body` on a thread of its own, or throws std::system_error when the system has
+    // no thread to give. The program starts a detached std::thread; tests put in a refusal.
+    using ThreadStart = std::function<void(std::function<void()> body)>;
 
     // A closed file whose last lines the disk has not taken yet.
     struct PendingFile {
@@ -42,13 +50,19 @@ public:
     // after this is no longer told.
     ~LogWriter();
 
-    // Both take effect with the next Create.
+    // These take effect with the next Create.
     void SetLineWrite(LineWrite write);
     void WriteOnOwnThread(bool ownThread);
-    // Closes the open file (see Close), then creates the new one, emptying a file of that name.
+    void SetThreadStart(ThreadStart start);
+    // Closes the open file (see Close), then creates the new one, emptying a file of that
+    // name. Refused, leaving the file as it is, while a closed file of the same name is still
+    // taking its last lines (emptying it under them would tear both recordings), and when
+    // its thread cannot be started.
     FileError Create(const std::filesystem::path& path);
     // Waits for the disk only when the lines are written where they are queued. A line
-    // queued while no file is open is dropped.
+    // queued while no file is open is dropped. On its own thread, a file whose disk has
+    // kMostWaitingLogLines lines waiting takes no more: it is told as a failure, and the
+    // lines waiting are still written as the disk takes them.
     void Queue(std::vector<std::uint8_t> line);
     // Returns when every line queued so far, in the open file and in those closed, is
     // written or, after a failure, given up.
@@ -59,6 +73,8 @@ public:
     bool IsOpen() const;
     // The closed files that still have lines to write.
     std::vector<PendingFile> PendingClosedFiles() const;
+    // The closed file that `path` names now, when it still has lines to write.
+    std::optional<PendingFile> PendingClosedFile(const std::filesystem::path& path) const;
 
 private:
     struct Channel;
@@ -69,6 +85,7 @@ private:
     std::shared_ptr<Reporter> reporter_;
     LineWrite write_;
     bool ownThread_ = false;
+    ThreadStart threadStart_;
 
     mutable std::mutex mutex_;
     std::shared_ptr<Channel> open_;

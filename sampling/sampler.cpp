@@ -216,7 +216,9 @@ void Sampler::SetFlags(const RecordingFlags& flags) {
 }
 
 // The writer is waited for outside the lock: it takes the lock to tell of a failure.
-FileError Sampler::CreateLogFile(const std::filesystem::path& path) {
+FileError Sampler::CreateLogFile(const std::filesystem::path& path, Clock::Duration waitForClosed) {
+    m_LogFile.Close();
+    AwaitOnClock(waitForClosed, [&] { return !m_LogFile.PendingClosedFile(path); });
     FileError error = m_LogFile.Create(path);
     if (error) {
         std::lock_guard lock(mutex_);
@@ -236,14 +238,16 @@ void Sampler::CloseLogFile() {
 }
 
 std::vector<LogWriter::PendingFile> Sampler::AwaitClosedLogFiles(Clock::Duration limit) {
+    AwaitOnClock(limit, [&] { return m_LogFile.PendingClosedFiles().empty(); });
+    return m_LogFile.PendingClosedFiles();
+}
+
+void Sampler::AwaitOnClock(Clock::Duration limit, const std::function<bool()>& done) {
     constexpr Clock::Duration kLook = std::chrono::milliseconds(20);
     const Clock::Duration deadline = clock_.Now() + limit;
-    auto pending = m_LogFile.PendingClosedFiles();
-    while (!pending.empty() && clock_.Now() < deadline) {
+    while (!done() && clock_.Now() < deadline) {
         clock_.Sleep(std::min(kLook, deadline - clock_.Now()));
-        pending = m_LogFile.PendingClosedFiles();
     }
-    return pending;
 }
 
 bool Sampler::LogFileOpen() const {
@@ -256,6 +260,10 @@ void Sampler::FlushLogFile() {
 
 void Sampler::SetLogLineWrite(LogWriter::LineWrite write) {
     m_LogFile.SetLineWrite(std::move(write));
+}
+
+void Sampler::SetLogThreadStart(LogWriter::ThreadStart start) {
+    m_LogFile.SetThreadStart(std::move(start));
 }
 
 void Sampler::WriteLogOnItsOwnThread() {

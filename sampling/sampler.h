@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -114,8 +115,11 @@ public:
     RecordingFlags Flags() const;
     void SetFlags(const RecordingFlags& flags);
     // The file open before is closed first; when the new one cannot be created, no file
-    // is open and writing is no longer started.
-    FileError CreateLogFile(const std::filesystem::path& path);
+    // is open and writing is no longer started. A closed file of the same name that is
+    // still taking its last lines is given up to `waitForClosed` to finish them; when it
+    // has not by then, the new file is not created and the closed one keeps its lines.
+    FileError CreateLogFile(const std::filesystem::path& path,
+                            Clock::Duration waitForClosed = Clock::Duration::zero());
     // Writing stops; the lines queued so far are written before the file is closed (on the
     // writer's thread, when it has one, without waiting for the disk).
     void CloseLogFile();
@@ -127,6 +131,8 @@ public:
     void FlushLogFile();
     // How each line goes into the file; set while no log file is open.
     void SetLogLineWrite(LogWriter::LineWrite write);
+    // How the log's own thread is started; set while no log file is open.
+    void SetLogThreadStart(LogWriter::ThreadStart start);
     // From the next log file on, its lines are written on a thread of their own, so that a
     // disk that stalls holds up neither the sampling thread nor the window. Without it they
     // are written on the sampling thread, after its lock is released.
@@ -141,6 +147,8 @@ private:
     void StopWritingAfterFailure(const std::filesystem::path& path, const std::string& reason,
                                  bool afterClose);
     void ThreadMain();
+    // Sleeps on the clock until `done` or `limit` has passed.
+    void AwaitOnClock(Clock::Duration limit, const std::function<bool()>& done);
 
     Clock& clock_;
     TickWaiter& waiter_;

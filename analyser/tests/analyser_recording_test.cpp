@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <span>
+#include <system_error>
+#include <utility>
 
 #include "analyser/analyser_texts.h"
 #include "analyser/chart_view.h"
@@ -333,6 +336,81 @@ TEST_F(RecordingTest, ExitSaysWhichLinesAStalledDiskDidNotTake) {
     EXPECT_GE(clock.Now() - exitStarted, CAnalyserDlg::kLogFinishLimit);
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, kLogLinesUnwrittenText.arg(LogPath()).arg(3));
+}
+
+// Record under the name of the file just closed while the disk still holds its lines: the
+// window gives them Exit's time, then leaves the file to them and says so.
+TEST_F(RecordingTest, RecordUnderANameStillTakingItsLastLinesWaitsThenLeavesItToThem) {
+    dialog->sampler().SetLogLineWrite(disk.Write());
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    ASSERT_TRUE(waiter.RunTicks(2));
+    ASSERT_TRUE(disk.AwaitStall());
+    dialog->TriggerCommand(kStopButton);
+    const auto recordStarted = clock.Now();
+    Record(LogPath());
+    EXPECT_GE(clock.Now() - recordStarted, CAnalyserDlg::kLogFinishLimit);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    const QString text = prompts.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(kCannotCreateLogText.arg(LogPath(), QString()).chopped(1)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("the last 2 lines of the recording before")) << text.toStdString();
+    EXPECT_TRUE(text.contains(kRecordingStoppedText)) << text.toStdString();
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+    EXPECT_FALSE(dialog->sampler().LogFileOpen());
+
+    disk.Release();
+    dialog->sampler().FlushLogFile();
+    const QStringList lines = Lines(LogPath());
+    EXPECT_EQ(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(";250;-3;12")) << line.toStdString();
+}
+
+// The same, with a disk that takes the last lines while the window waits: the new recording
+// then starts in a file of its own lines only.
+TEST_F(RecordingTest, RecordUnderANameStillTakingItsLastLinesStartsOnceTheyAreWritten) {
+    dialog->sampler().SetLogLineWrite(disk.Write());
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    ASSERT_TRUE(waiter.RunTicks(2));
+    ASSERT_TRUE(disk.AwaitStall());
+    dialog->TriggerCommand(kStopButton);
+    bool released = false;
+    clock.SetSleepObserver([&] {
+        if (std::exchange(released, true)) return;
+        disk.Release();
+        dialog->sampler().FlushLogFile();
+    });
+    Record(LogPath());
+    clock.SetSleepObserver(nullptr);
+    EXPECT_TRUE(released) << "the window did not wait for the last lines";
+    disk.Release();
+    SetCounts(module, 120, 0, 0);
+    Ticks(1);
+    dialog->TriggerCommand(kStopButton);
+
+    EXPECT_TRUE(prompts.messages().empty());
+    const QStringList lines = Lines(LogPath());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(";120;0;0")) << lines[0].toStdString();
+}
+
+// A system out of threads: the file is named with the reason, as any file that cannot be
+// created, and what it held is left as it was.
+TEST_F(RecordingTest, RecordWhoseWriterCannotStartSaysWhyAndLeavesTheFileAsItWas) {
+    std::ofstream(LogPath().toStdString()) << "earlier recording";
+    dialog->sampler().SetLogThreadStart([](const std::function<void()>&) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    Choose(QStringLiteral("TX000001"));
+    Record(LogPath());
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_TRUE(prompts.messages()[0].text.contains(LogPath()));
+    EXPECT_TRUE(prompts.messages()[0].text.contains("no thread can be started to write it"))
+        << prompts.messages()[0].text.toStdString();
+    EXPECT_FALSE(dialog->sampler().IsRunning());
+    EXPECT_EQ(Size(LogPath()), std::string("earlier recording").size());
 }
 
 // Pulled and put back while recording: the log has a gap and only real readings.

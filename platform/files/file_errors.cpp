@@ -17,7 +17,26 @@ public:
     }
 };
 
+class PartlyRewrittenErrors final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "tiltrix-files-partly-rewritten"; }
+    std::string message(int value) const override {
+        return std::generic_category().message(value) +
+               "; the folder takes no new file, so the file was written where it is, and it "
+               "may now hold only a part of the new contents";
+    }
+};
+
 }  // namespace
+
+const std::error_category& PartlyRewrittenCategory() {
+    static const PartlyRewrittenErrors category;
+    return category;
+}
+
+std::error_code PartlyRewritten(const std::error_code& cause) {
+    return {cause.value(), PartlyRewrittenCategory()};
+}
 
 const std::error_category& FileErrorCategory() {
     static const Category category;

@@ -5,17 +5,31 @@
 #include <span>
 #include <system_error>
 
+#include "platform/files/file_calls.h"
+
 namespace tiltrix::files {
 
 // Saving never empties the file the user had: the new contents go to a new file in the
-// same folder, which then takes the name in one step. A failure on the way (a full disk,
-// an I/O error) leaves the old file as it was and nothing new behind. A symbolic link at
-// the name is replaced itself, so the file it points to, which the user was never asked
-// about, is not written; a dangling link is replaced the same way. A name held by anything
-// else that is no regular file (a directory, a FIFO, a device) is refused with
-// FileError::NotRegularFile. A replaced file keeps its permissions; a new one gets the
+// same folder, which then takes the name in one step, and the folder is synced after it. A
+// failure on the way (a full disk, an I/O error) leaves the old file as it was and nothing
+// new behind. A symbolic link at the name is replaced itself, so the file it points to,
+// which the user was never asked about, is not written; a dangling link is replaced the
+// same way. A name held by anything else that is no regular file (a directory, a FIFO, a
+// device) is refused with FileError::NotRegularFile.
+//
+// A replaced file keeps its permissions and, where the user may give it, its group; the
+// new file is the user's alone until then. Where the group cannot be kept, the group's
+// permissions are left off rather than given to the user's own group. A new file gets the
 // usual 0666 less the umask.
+//
+// Where the folder takes no new file (or does not let this one be replaced) but the file
+// itself may be written, it is rewritten in place. A disk too full for it is found before
+// any byte changes; a failure after that returns an error of PartlyRewrittenCategory(),
+// whose message says that the file may hold only a part of the new contents.
 std::error_code ReplaceFileContents(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes);
+// The same through the given system calls.
+std::error_code ReplaceFileContents(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes, FileCalls& calls);
 
 }  // namespace tiltrix::files

@@ -53,6 +53,9 @@ PromptAnswer AnswerFor(int button) {
 PromptAnswer QtPrompts::ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                                     MessageButtons buttons, MessageIcon icon) {
     QMessageBox box(IconFor(icon), caption, text, ButtonsFor(buttons), parent);
+    // Messages carry names that others chose (a holder's process name, a module's serial, a
+    // file name): they are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     return AnswerFor(box.exec());
 }
 

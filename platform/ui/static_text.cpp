@@ -5,7 +5,11 @@
 namespace tiltrix::ui {
 
 StaticText::StaticText(const QString& text, ColourSource colourSource, QWidget* parent)
-    : QLabel(text, parent), colourSource_(std::move(colourSource)) {}
+    : QLabel(text, parent), colourSource_(std::move(colourSource)) {
+    // Status texts carry names that others chose (a holder's process name, a serial): what
+    // the label measures and tells a screen reader is the text as it is, never markup.
+    setTextFormat(Qt::PlainText);
+}
 
 QColor StaticText::DrawnColour() const {
     if (!isEnabled()) return palette().color(QPalette::Disabled, QPalette::WindowText);

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "platform/test_clock.h"
 #include "sampling/log_writer.h"
@@ -201,6 +203,113 @@ TEST_F(LogFileTest, ClosedFileTakesItsLastLinesWithoutHoldingUpClose) {
     EXPECT_TRUE(writer.PendingClosedFiles().empty());
     EXPECT_EQ(failedAfterClose, std::vector<bool>{false}) << "only the open file failed";
     writer.Close();
+}
+
+std::vector<std::uint8_t> Joined(const std::vector<std::vector<std::uint8_t>>& lines) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& line : lines) bytes.insert(bytes.end(), line.begin(), line.end());
+    return bytes;
+}
+
+// Emptying a file under a closed writer that still has lines for it would tear both
+// recordings: the old lines land at their old places among the new ones, and a failing old
+// line cuts the file back to the old length. A new file of that name, by any of its names,
+// waits until the old one is done.
+TEST_F(LogFileTest, FileStillTakingItsLastLinesIsNotCreatedAnewByAnyName) {
+    const auto path = folder / "run.csv";
+    const auto link = folder / "link.csv";
+    std::filesystem::create_symlink(path.filename(), link);
+    StallingDisk disk;
+    std::vector<std::string> failures;
+    LogWriter writer([&](const std::filesystem::path& failed, const std::string& reason, bool) {
+        failures.push_back(failed.string() + ": " + reason);
+    });
+    writer.WriteOnOwnThread(true);
+    writer.SetLineWrite(disk.Write());
+    ASSERT_FALSE(writer.Create(path));
+    const std::vector<std::vector<std::uint8_t>> old = {FormatLogLine(1, {1, 0, 0}),
+                                                        FormatLogLine(2, {2, 0, 0})};
+    for (const auto& line : old) writer.Queue(line);
+    ASSERT_TRUE(disk.AwaitStall());
+    writer.Close();
+
+    for (const auto& name : {path, link, folder / "." / "run.csv"}) {
+        const FileError refused = writer.Create(name);
+        ASSERT_TRUE(refused) << name;
+        EXPECT_NE(refused->find("the last 2 lines of the recording before"), std::string::npos)
+            << *refused;
+        EXPECT_FALSE(writer.IsOpen());
+        writer.Queue(FormatLogLine(9, {9, 9, 9}));
+    }
+    disk.Release();
+    writer.Flush();
+    EXPECT_EQ(FileBytes(path), Joined(old));
+
+    ASSERT_FALSE(writer.Create(link)) << "done with its lines, the file is free again";
+    writer.Queue(FormatLogLine(3, {3, 0, 0}));
+    writer.Close();
+    writer.Flush();
+    EXPECT_EQ(FileBytes(path), FormatLogLine(3, {3, 0, 0}));
+    EXPECT_TRUE(failures.empty());
+}
+
+// The thread is asked for before the file is emptied: a system out of threads leaves the
+// file as it was, and the caller hears why instead of catching an exception.
+TEST_F(LogFileTest, WriterWhoseThreadCannotStartSaysSoAndLeavesTheFileAsItWas) {
+    const auto path = folder / "run.csv";
+    std::ofstream(path) << "earlier recording";
+    LogWriter writer([](const std::filesystem::path&, const std::string&, bool) {});
+    writer.WriteOnOwnThread(true);
+    writer.SetThreadStart([](const std::function<void()>&) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    FileError refused;
+    EXPECT_NO_THROW(refused = writer.Create(path));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused,
+              "no thread can be started to write it (" +
+                  std::make_error_code(std::errc::resource_unavailable_try_again).message() + ")");
+    EXPECT_FALSE(writer.IsOpen());
+    const auto bytes = FileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier recording");
+}
+
+// A disk that takes nothing for minutes is given a bounded number of lines: then the file
+// takes no more, which is told once, and the lines held are still written.
+TEST_F(LogFileTest, StalledDiskIsGivenABoundedNumberOfLinesAndThenNoMore) {
+    const auto path = folder / "run.csv";
+    StallingDisk disk;
+    std::vector<std::string> failures;
+    std::vector<bool> failedAfterClose;
+    LogWriter writer(
+        [&](const std::filesystem::path& failed, const std::string& reason, bool afterClose) {
+            failures.push_back(failed.string() + ": " + reason);
+            failedAfterClose.push_back(afterClose);
+        });
+    writer.WriteOnOwnThread(true);
+    writer.SetLineWrite(disk.Write());
+    ASSERT_FALSE(writer.Create(path));
+    const auto line = FormatLogLine(1700000000, {250, -3, 12});
+    writer.Queue(line);
+    ASSERT_TRUE(disk.AwaitStall());
+    for (std::size_t i = 1; i < kMostWaitingLogLines; ++i) writer.Queue(line);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(writer.IsOpen());
+
+    writer.Queue(line);
+    writer.Queue(line);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], path.string() + ": the disk has not taken the last " +
+                               std::to_string(kMostWaitingLogLines) +
+                               " lines, which are still written as it takes them");
+    EXPECT_EQ(failedAfterClose, std::vector<bool>{false}) << "the open file stops recording";
+    EXPECT_FALSE(writer.IsOpen());
+
+    disk.Release();
+    writer.Close();
+    writer.Flush();
+    EXPECT_EQ(FileBytes(path).size(), kMostWaitingLogLines * line.size());
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 }  // namespace

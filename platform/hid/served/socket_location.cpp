@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/hid/served/line_socket.h"
+
 namespace tiltrix::served {
 namespace {
 
@@ -67,6 +69,16 @@ SocketLocation At(const std::filesystem::path& directory) {
     return {directory, directory / kSocketFileName, std::nullopt};
 }
 
+// Whether a server of this user answers at `socket`. Only a socket file of ours is tried,
+// so the common case, with nothing there, costs no connection.
+bool OurServerAnswersAt(const std::filesystem::path& socket) {
+    struct stat info {};
+    if (::lstat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != OwnUid()) {
+        return false;
+    }
+    return ConnectToServer(socket).IsOpen();
+}
+
 }  // namespace
 
 uid_t OwnUid() {
@@ -88,12 +100,22 @@ SocketLocation ChooseSocketLocation(const LocationInputs& inputs) {
     if (runtime && runtime->starts_with('/') && IsPrivateDirectoryOfOurs(runtime->c_str())) {
         return At(std::filesystem::path(*runtime) / kSocketDirectoryName);
     }
-    const auto unfit = UnfitSharedDirectory(inputs.sharedFallback);
-    if (!unfit || !inputs.home.is_absolute()) return At(inputs.sharedFallback);
-    SocketLocation location = At(inputs.home / kPrivateFallbackDirectory);
-    location.detour = Quoted(inputs.sharedFallback) + " " + *unfit + "; using " +
-                      Quoted(location.directory) + " instead";
-    return location;
+    const SocketLocation shared = At(inputs.sharedFallback);
+    if (!inputs.home.is_absolute()) return shared;
+    SocketLocation own = At(inputs.home / kPrivateFallbackDirectory);
+    if (const auto unfit = UnfitSharedDirectory(inputs.sharedFallback)) {
+        own.detour = Quoted(shared.directory) + " " + *unfit + "; using " + Quoted(own.directory) +
+                     " instead";
+        return own;
+    }
+    // A server that went home while the name in /tmp was taken stays there when the name
+    // is free again: the tools and a second server must look where it is, not start afresh.
+    if (OurServerAnswersAt(own.socket) && !OurServerAnswersAt(shared.socket)) {
+        own.detour = "the running simulator is at " + Quoted(own.directory) + ", not in " +
+                     Quoted(shared.directory);
+        return own;
+    }
+    return shared;
 }
 
 SocketLocation ServedSocketLocation() {

@@ -22,7 +22,7 @@ struct SocketLocation {
     std::filesystem::path directory;
     std::filesystem::path socket;
     // Why the socket is not in /tmp, where it would be without XDG_RUNTIME_DIR: the name
-    // there is not ours to use. Nothing otherwise.
+    // there is not ours to use, or the running server is elsewhere. Nothing otherwise.
     std::optional<std::string> detour;
 };
 
@@ -39,8 +39,10 @@ LocationInputs EnvironmentLocationInputs();
 
 // Under XDG_RUNTIME_DIR when that is a private directory of this user; else in /tmp,
 // unless the name there is taken (not a directory, a link, another user's, or open to
-// others' writing): then in a directory of the user's own under the home directory. The
-// server and the tools decide alike from the same environment.
+// others' writing): then in a directory of the user's own under the home directory. A
+// server of this user that answers in the home directory, while none answers in /tmp, keeps
+// the choice there after the name in /tmp is free again. The server and the tools decide
+// alike from the same environment and the server that runs.
 SocketLocation ChooseSocketLocation(const LocationInputs& inputs);
 
 // Where the simulator's socket lives for this user, from the environment as it is now.

@@ -16,6 +16,7 @@
 
 #include "platform/ui/pictures.h"
 #include "platform/ui/testing/clipped_texts.h"
+#include "platform/ui/testing/read_text.h"
 #include "platform/ui/tests/test_dialog.h"
 
 namespace tiltrix::ui {
@@ -42,6 +43,12 @@ TEST_F(DialogControlsTest, TextsWiderThanTheirControlAreFound) {
     const QStringList clipped = ClippedTexts(dialog);
     ASSERT_EQ(clipped.size(), 1);
     EXPECT_TRUE(clipped.front().startsWith(QString(200, QLatin1Char('W')) + ": "));
+}
+
+// Status texts carry names others chose, such as a session holder's process name.
+TEST_F(DialogControlsTest, StaticTextsShowMarkupAsItIs) {
+    dialog.SetText(kTitle, "in use by <b>x</b>");
+    EXPECT_EQ(ReadText(*As<QLabel>(kTitle)), "in use by <b>x</b>");
 }
 
 TEST_F(DialogControlsTest, FramesAreThinBlackRectangles) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "platform/ui/save_file_name.h"
+#include "platform/ui/testing/read_text.h"
 #include "platform/ui/testing/scripted_prompts.h"
 
 namespace tiltrix::ui {
@@ -105,6 +107,24 @@ TEST(QtPromptsTest, MessageBoxShowsTheButtonsAndIconAndGivesTheAnswerChosen) {
         });
         QtPrompts prompts;
         EXPECT_EQ(prompts.ShowMessage(nullptr, "Text", "Caption", c.buttons, c.icon), c.answer);
+    }
+}
+
+// Texts carry names others chose, such as a session holder's process name: what looks like
+// markup is shown as it is.
+TEST(QtPromptsTest, MessageTextIsShownAsItIsNeverAsMarkup) {
+    for (const QString& text : {QStringLiteral("<b>x"),
+                                QStringLiteral("Module TX1 is in use by <i>cal</i> (process 7)")}) {
+        QString read;
+        WhenOpen<QMessageBox>([&](QMessageBox& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text() == text) read = ReadText(*label);
+            }
+            box.button(QMessageBox::Ok)->click();
+        });
+        QtPrompts prompts;
+        prompts.ShowMessage(nullptr, text, "Caption", MessageButtons::Ok, MessageIcon::Error);
+        EXPECT_EQ(read, text);
     }
 }
 

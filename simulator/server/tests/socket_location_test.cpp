@@ -4,13 +4,16 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/hid/served/peer_credentials.h"
 #include "platform/hid/unique_fd.h"
+#include "simulator/server/server_socket.h"
 #include "simulator/server/tests/sim_test_support.h"
 
 namespace tiltrix::served {
@@ -150,6 +153,53 @@ TEST_F(SocketLocationTest, WithoutAHomeATakenNameIsStillTheChoice) {
     const SocketLocation location = ChooseSocketLocation({std::nullopt, shared, fs::path()});
     EXPECT_EQ(location.directory, shared);
     EXPECT_EQ(location.detour, std::nullopt);
+}
+
+// A socket file that no server listens on any more, as a server that was killed leaves it.
+void LeaveDeadSocket(const fs::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.native().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket.c_str(), socket.native().size() + 1);
+    const hid::UniqueFd dead(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(dead.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+}
+
+// The name in /tmp is taken, so the server goes home; then the name is free again. The
+// tools and a second server look where the server is, not where a first one would go now.
+TEST_F(SocketLocationTest, AServerThatWentHomeIsFoundThereWhenTheNameInTmpIsFreeAgain) {
+    const fs::path shared = scratch.Path() / "shared";
+    const fs::path home = scratch.Path() / "home";
+    const fs::path own = home / ".cache/tiltrix-sim";
+    const LocationInputs inputs{std::nullopt, shared, home};
+    fs::create_directory(home);
+    std::ofstream(shared) << "squatted";
+    std::string refusal;
+    auto running = sim::ServerSocket::Open(ChooseSocketLocation(inputs), refusal);
+    ASSERT_TRUE(running) << refusal;
+    ASSERT_EQ(running->Path(), own / kSocketFileName);
+
+    fs::remove(shared);
+    const SocketLocation found = ChooseSocketLocation(inputs);
+    EXPECT_EQ(found.directory, own);
+    EXPECT_EQ(found.detour, "the running simulator is at \"" + own.string() + "\", not in \"" +
+                                shared.string() + "\"");
+    EXPECT_EQ(sim::ServerSocket::Open(found, refusal), nullptr) << "a second server started";
+    EXPECT_NE(refusal.find("already running"), std::string::npos) << refusal;
+
+    // A server in /tmp too, from before: /tmp, the usual place, is where both sides look.
+    auto second =
+        sim::ServerSocket::Open({shared, shared / kSocketFileName, std::nullopt}, refusal);
+    ASSERT_TRUE(second) << refusal;
+    EXPECT_EQ(ChooseSocketLocation(inputs).directory, shared);
+    second->Close();
+
+    // Once the server at home has ended, killed or not, /tmp is the place again.
+    running.reset();
+    LeaveDeadSocket(own / kSocketFileName);
+    const SocketLocation after = ChooseSocketLocation(inputs);
+    EXPECT_EQ(after.directory, shared);
+    EXPECT_EQ(after.detour, std::nullopt);
 }
 
 // Sets an environment variable for the test and puts the old value back.
