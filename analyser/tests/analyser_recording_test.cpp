@@ -42,6 +42,14 @@ protected:
         AnalyserTest::TearDown();
         std::filesystem::remove_all(folder);
     }
+    // Records into LogPath() on a disk that stalls, until it holds `ticks` lines back.
+    void RecordOntoAStalledDisk(int ticks) {
+        dialog->sampler().SetLogLineWrite(disk.Write());
+        Choose(QStringLiteral("TX000001"));
+        Record(LogPath());
+        ASSERT_TRUE(waiter.RunTicks(ticks));
+        ASSERT_TRUE(disk.AwaitStall());
+    }
     QString LogPath(const char* name = "run.csv") const {
         return QString::fromStdString((folder / name).string());
     }
@@ -326,11 +334,7 @@ TEST_F(RecordingTest, StallingDiskHoldsUpNeitherCloseFileNorANewFile) {
 
 // Exit gives a stalled disk a while, then ends and says which lines it could not write.
 TEST_F(RecordingTest, ExitSaysWhichLinesAStalledDiskDidNotTake) {
-    dialog->sampler().SetLogLineWrite(disk.Write());
-    Choose(QStringLiteral("TX000001"));
-    Record(LogPath());
-    ASSERT_TRUE(waiter.RunTicks(3));
-    ASSERT_TRUE(disk.AwaitStall());
+    ASSERT_NO_FATAL_FAILURE(RecordOntoAStalledDisk(3));
     const auto exitStarted = clock.Now();
     dialog->TriggerCommand(kExitCommand);
     EXPECT_GE(clock.Now() - exitStarted, CAnalyserDlg::kLogFinishLimit);
@@ -341,11 +345,7 @@ TEST_F(RecordingTest, ExitSaysWhichLinesAStalledDiskDidNotTake) {
 // Record under the name of the file just closed while the disk still holds its lines: the
 // window gives them Exit's time, then leaves the file to them and says so.
 TEST_F(RecordingTest, RecordUnderANameStillTakingItsLastLinesWaitsThenLeavesItToThem) {
-    dialog->sampler().SetLogLineWrite(disk.Write());
-    Choose(QStringLiteral("TX000001"));
-    Record(LogPath());
-    ASSERT_TRUE(waiter.RunTicks(2));
-    ASSERT_TRUE(disk.AwaitStall());
+    ASSERT_NO_FATAL_FAILURE(RecordOntoAStalledDisk(2));
     dialog->TriggerCommand(kStopButton);
     const auto recordStarted = clock.Now();
     Record(LogPath());
@@ -370,11 +370,7 @@ TEST_F(RecordingTest, RecordUnderANameStillTakingItsLastLinesWaitsThenLeavesItTo
 // The same, with a disk that takes the last lines while the window waits: the new recording
 // then starts in a file of its own lines only.
 TEST_F(RecordingTest, RecordUnderANameStillTakingItsLastLinesStartsOnceTheyAreWritten) {
-    dialog->sampler().SetLogLineWrite(disk.Write());
-    Choose(QStringLiteral("TX000001"));
-    Record(LogPath());
-    ASSERT_TRUE(waiter.RunTicks(2));
-    ASSERT_TRUE(disk.AwaitStall());
+    ASSERT_NO_FATAL_FAILURE(RecordOntoAStalledDisk(2));
     dialog->TriggerCommand(kStopButton);
     bool released = false;
     clock.SetSleepObserver([&] {
