@@ -145,7 +145,7 @@ TEST_F(SessionHandoverTest, RandomHandoversAndStallsNeverGiveAnotherRequestsValu
     int valuesRead = 0;
     int failedReads = 0;
     int handovers = 0;
-    for (int turn = 0; turn < 300; ++turn) {
+    for (int turn = 0; turn < 600; ++turn) {
         ModuleDevice& program = *programs[turn % 2];
         const auto claim = ClaimModuleSession(program, "program", clock, {});
         ASSERT_EQ(claim.status, hid::SessionStatus::Held) << "turn " << turn;
@@ -177,7 +177,7 @@ TEST_F(SessionHandoverTest, RandomHandoversAndStallsNeverGiveAnotherRequestsValu
     // Both outcomes must have been met for the property to say anything.
     EXPECT_GT(valuesRead, 300);
     EXPECT_GT(failedReads, 50);
-    EXPECT_EQ(handovers, 300);
+    EXPECT_EQ(handovers, 600);
 }
 
 }  // namespace
