@@ -78,7 +78,8 @@ NewFile CreateBeside(FileCalls& calls, const std::filesystem::path& path,
 std::error_code TakeOldFilesAccess(FileCalls& calls, int descriptor, const Existing& existing) {
     if (!existing.regularFile) return {};
     mode_t permissions = existing.permissions;
-    if (calls.ChangeGroup(descriptor, existing.group) != 0) permissions &= ~S_IRWXG;
+    if (calls.ChangeGroup(descriptor, existing.group) != 0)
+        permissions &= static_cast<mode_t>(~S_IRWXG);
     if (::fchmod(descriptor, permissions) != 0) return LastError();
     return {};
 }
