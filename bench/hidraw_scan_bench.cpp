@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/hid/hidraw_host.h"
-#include "platform/hid/tests/fake_report_descriptors.h"
-#include "platform/hid/tests/fake_sysfs.h"
+#include "platform/hid/hidraw/hidraw_host.h"
+#include "platform/hid/hidraw/tests/fake_report_descriptors.h"
+#include "platform/hid/hidraw/tests/fake_sysfs.h"
 
 namespace {
 

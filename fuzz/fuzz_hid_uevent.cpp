@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/hid/hid_uevent.h"
+#include "platform/hid/hidraw/hid_uevent.h"
 
 using tiltrix::fuzz::Check;
 

@@ -33,7 +33,7 @@ public:
     void SetDeviceChangeCallback(DeviceChangeCallback callback) override {
         host_.SetDeviceChangeCallback(std::move(callback));
     }
-    int DeviceChangeDescriptor() const override { return host_.DeviceChangeDescriptor(); }
+    hid::NoticeWaitable DeviceChangeWaitable() const override { return host_.DeviceChangeWaitable(); }
     void ProcessDeviceChanges() override { host_.ProcessDeviceChanges(); }
 
 private:

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hid/notice_waitable.h"
+
 namespace tiltrix::hid {
 
 // Identifies one HID interface for as long as it stays plugged in. The text is the
@@ -146,10 +148,10 @@ public:
 
     // Called once for every device arrival or removal the backend learns of.
     virtual void SetDeviceChangeCallback(DeviceChangeCallback callback) = 0;
-    // A descriptor that becomes readable when notices are pending, or -1 when there is none
+    // What turns ready when notices are pending, or kNoNoticeWaitable when there is nothing
     // to watch (the backend calls back by itself, or cannot learn of changes at all). An
     // event loop watches it and calls ProcessDeviceChanges.
-    virtual int DeviceChangeDescriptor() const { return -1; }
+    virtual NoticeWaitable DeviceChangeWaitable() const { return kNoNoticeWaitable; }
     virtual void ProcessDeviceChanges() {}
 };
 

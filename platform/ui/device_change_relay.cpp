@@ -1,6 +1,10 @@
 #include "platform/ui/device_change_relay.h"
 
+#ifdef _WIN32
+#include <QWinEventNotifier>
+#else
 #include <QSocketNotifier>
+#endif
 #include <map>
 #include <mutex>
 
@@ -12,11 +16,17 @@ class DeviceChangeRelay {
 public:
     explicit DeviceChangeRelay(hid::HidHost& host) : host_(host) {
         host_.SetDeviceChangeCallback([this] { Notify(); });
-        const int descriptor = host_.DeviceChangeDescriptor();
-        if (descriptor >= 0) {
-            notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        const hid::NoticeWaitable waitable = host_.DeviceChangeWaitable();
+        if (waitable != hid::kNoNoticeWaitable) {
+#ifdef _WIN32
+            notifier_ = std::make_unique<QWinEventNotifier>(waitable);
+            QObject::connect(notifier_.get(), &QWinEventNotifier::activated, notifier_.get(),
+                             [this] { host_.ProcessDeviceChanges(); });
+#else
+            notifier_ = std::make_unique<QSocketNotifier>(waitable, QSocketNotifier::Read);
             QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                              [this] { host_.ProcessDeviceChanges(); });
+#endif
         }
     }
     ~DeviceChangeRelay() {
@@ -49,7 +59,11 @@ private:
     }
 
     hid::HidHost& host_;
+#ifdef _WIN32
+    std::unique_ptr<QWinEventNotifier> notifier_;
+#else
     std::unique_ptr<QSocketNotifier> notifier_;
+#endif
     std::mutex mutex_;
     std::map<int, std::function<void()>> receivers_;
     int nextToken_ = 0;

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "platform/hid/hid_host.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 #include "simulator/server/module_roster.h"
 #include "simulator/server/peer_channel.h"
 #include "simulator/server/stop_signal.h"

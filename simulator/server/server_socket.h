@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/hid/served/socket_location.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 
 namespace tiltrix::sim {
 

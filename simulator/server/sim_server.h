@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 #include "simulator/server/module_roster.h"
 #include "simulator/server/server_socket.h"
 #include "simulator/server/stop_signal.h"

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 
 namespace tiltrix::sim {
 

@@ -1,10 +1,9 @@
 #include "tools/tiltrix/module_watch.h"
 
-#include <poll.h>
-
 #include <set>
 
 #include "modulelink/module_device.h"
+#include "platform/hid/pending_device_changes.h"
 #include "tools/tiltrix/text_output.h"
 
 namespace tiltrix::cli {
@@ -18,12 +17,7 @@ ModuleWatch::~ModuleWatch() {
 }
 
 bool ModuleWatch::TakeNotices() {
-    // A backend that has a descriptor hands its notices over only when asked.
-    const int descriptor = host_.DeviceChangeDescriptor();
-    if (descriptor >= 0) {
-        pollfd pending{descriptor, POLLIN, 0};
-        if (::poll(&pending, 1, 0) > 0) host_.ProcessDeviceChanges();
-    }
+    hid::TakePendingDeviceChanges(host_);
     return noticed_.exchange(false);
 }
 

@@ -1,10 +1,9 @@
 // tiltrix wait: until a module (or a given one) is attached, or the time is up.
-#include <poll.h>
-
 #include <algorithm>
 #include <atomic>
 #include <optional>
 
+#include "platform/hid/pending_device_changes.h"
 #include "platform/text/decimal_text.h"
 #include "tools/tiltrix/attached_modules.h"
 #include "tools/tiltrix/commands.h"
@@ -20,15 +19,6 @@ constexpr double kDefaultTimeoutSeconds = 60;
 // How often the host's device notices are looked at. The modules are listed again only
 // after a notice, so a wait costs no HID scans while nothing is plugged.
 constexpr std::chrono::milliseconds kNoticeLookPeriod{50};
-
-// Hands the host the notices pending on its descriptor, when it has one; a backend without
-// one calls back by itself.
-void TakePendingNotices(hid::HidHost& host) {
-    const int descriptor = host.DeviceChangeDescriptor();
-    if (descriptor < 0) return;
-    pollfd watched{descriptor, POLLIN, 0};
-    if (::poll(&watched, 1, 0) > 0) host.ProcessDeviceChanges();
-}
 
 std::optional<AttachedModule> FindWanted(hid::HidHost& host,
                                          const std::optional<std::u16string>& serial) {
@@ -70,7 +60,7 @@ int RunWait(CliContext& context, const Invocation& invocation) {
     NoticeFlag notices(context.host());
     bool interrupted = false;
     for (;;) {
-        TakePendingNotices(context.host());
+        hid::TakePendingDeviceChanges(context.host());
         if (notices.Take()) {
             if (const auto found = FindWanted(context.host(), serial)) {
                 if (invocation.json) {

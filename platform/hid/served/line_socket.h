@@ -5,7 +5,7 @@
 
 #include "platform/hid/served/deadline.h"
 #include "platform/hid/served/served_protocol.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 
 namespace tiltrix::served {
 

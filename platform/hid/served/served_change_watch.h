@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/hid/served/line_socket.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 
 namespace tiltrix::served {
 

@@ -12,7 +12,7 @@
 
 #include "platform/hid/served/deadline.h"
 #include "platform/hid/served/line_socket.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 
 namespace tiltrix::served {
 

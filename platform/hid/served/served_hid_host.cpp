@@ -51,7 +51,7 @@ void ServedHidHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {
     callback_ = std::move(callback);
 }
 
-int ServedHidHost::DeviceChangeDescriptor() const {
+NoticeWaitable ServedHidHost::DeviceChangeWaitable() const {
     return watch_->Descriptor();
 }
 

@@ -24,7 +24,7 @@ public:
     std::unique_ptr<HidDevice> Open(const InterfacePath& path, OpenMode mode) override;
 
     void SetDeviceChangeCallback(DeviceChangeCallback callback) override;
-    int DeviceChangeDescriptor() const override;
+    NoticeWaitable DeviceChangeWaitable() const override;
     void ProcessDeviceChanges() override;
 
 private:

@@ -100,7 +100,7 @@ public:
     void SetDeviceChangeCallback(DeviceChangeCallback callback) override {
         callback_ = std::move(callback);
     }
-    int DeviceChangeDescriptor() const override { return pipe_[0]; }
+    hid::NoticeWaitable DeviceChangeWaitable() const override { return pipe_[0]; }
     bool HasCallback() const { return static_cast<bool>(callback_); }
     void ProcessDeviceChanges() override {
         char byte = 0;
@@ -117,7 +117,7 @@ private:
     DeviceChangeCallback callback_;
 };
 
-TEST(DeviceChangeDescriptorTest, TheEventLoopWatchesTheHostsDescriptorWhileAWindowListens) {
+TEST(DeviceChangeWaitableTest, TheEventLoopWatchesTheHostsDescriptorWhileAWindowListens) {
     TestServices services;
     DescriptorHost host;
     DialogServices withHost{host, services.clock, services.prompts, services.timers};

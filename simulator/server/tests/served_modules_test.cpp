@@ -10,12 +10,12 @@
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
-#include "platform/hid/hidraw_host.h"
+#include "platform/hid/hidraw/hidraw_host.h"
 #include "platform/hid/served/line_socket.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/served/socket_location.h"
 #include "platform/hid/system_hid_host.h"
-#include "platform/hid/tests/fake_sysfs.h"
+#include "platform/hid/hidraw/tests/fake_sysfs.h"
 #include "simulator/module_profile.h"
 #include "simulator/server/tests/sim_test_support.h"
 
@@ -156,7 +156,7 @@ TEST_F(ServedModulesTest, AToolStartedBesideARunningServerHearsOnlyOfChanges) {
     host->SetDeviceChangeCallback([this] { ++notices; });
     // The watch is in place once the server has answered it; a change before that would
     // reach a tool only through its first scan.
-    pollfd watched{host->DeviceChangeDescriptor(), POLLIN, 0};
+    pollfd watched{host->DeviceChangeWaitable(), POLLIN, 0};
     ASSERT_EQ(::poll(&watched, 1, 5000), 1) << "the server answers the watch";
     host->ProcessDeviceChanges();
     EXPECT_EQ(notices, 0);

@@ -249,7 +249,7 @@ bool AwaitNotices(hid::HidHost& host, const std::function<bool()>& enough,
                   std::chrono::milliseconds limit) {
     const served::Deadline deadline = served::DeadlineAfter(limit);
     while (!enough()) {
-        pollfd watched{host.DeviceChangeDescriptor(), POLLIN, 0};
+        pollfd watched{host.DeviceChangeWaitable(), POLLIN, 0};
         const int ready = ::poll(&watched, 1, served::PollTimeoutUntil(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "platform/hid/served/peer_credentials.h"
-#include "platform/hid/unique_fd.h"
+#include "platform/hid/posix/unique_fd.h"
 #include "simulator/server/server_socket.h"
 #include "simulator/server/tests/sim_test_support.h"
 

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "platform/hid/hidraw_host.h"
+#include "platform/hid/hidraw/hidraw_host.h"
 #include "platform/hid/served/served_hid_host.h"
-#include "platform/hid/tests/fake_sysfs.h"
+#include "platform/hid/hidraw/tests/fake_sysfs.h"
 #include "simulator/server/tests/sim_test_support.h"
 
 namespace tiltrix::hid {
@@ -27,14 +27,14 @@ TEST(SystemHidHost, KernelNoticesComeThroughTheCombinedDescriptor) {
                        std::make_unique<ServedHidHost>());
     int notices = 0;
     host.SetDeviceChangeCallback([&] { ++notices; });
-    ASSERT_GE(host.DeviceChangeDescriptor(), 0);
-    EXPECT_FALSE(Readable(host.DeviceChangeDescriptor()));
+    ASSERT_GE(host.DeviceChangeWaitable(), 0);
+    EXPECT_FALSE(Readable(host.DeviceChangeWaitable()));
 
     std::ofstream(tree.DevRoot() / "hidraw3").put('\0');
-    EXPECT_TRUE(Readable(host.DeviceChangeDescriptor()));
+    EXPECT_TRUE(Readable(host.DeviceChangeWaitable()));
     host.ProcessDeviceChanges();
     EXPECT_EQ(notices, 1);
-    EXPECT_FALSE(Readable(host.DeviceChangeDescriptor()));
+    EXPECT_FALSE(Readable(host.DeviceChangeWaitable()));
     EXPECT_TRUE(host.EnumerateInterfaces().empty());
 }
 
