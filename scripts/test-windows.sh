@@ -12,6 +12,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS
 # build already runs them to list their tests): without it every program starts Wine's
 # helper processes again, and they hold ctest's pipes.
 export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 "$root/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
