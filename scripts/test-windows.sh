@@ -16,5 +16,9 @@ mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 "$root/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
-cmake --build "$dir" -j"$(nproc)" --target all windows-zip
+cmake --build "$dir" -j"$(nproc)"
+# The zip exists once both programs build for Windows.
+if cmake --build "$dir" --target help | grep -q "^windows-zip:"; then
+    cmake --build "$dir" --target windows-zip
+fi
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"

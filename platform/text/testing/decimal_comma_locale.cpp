@@ -7,7 +7,12 @@
 namespace tiltrix::test_support {
 namespace {
 
+// Windows names its locales by language and country, and has them all built in.
+#ifdef _WIN32
+constexpr char kCommaLocale[] = "German_Germany";
+#else
 constexpr char kCommaLocale[] = "de_DE.UTF-8";
+#endif
 
 }  // namespace
 
