@@ -1,9 +1,6 @@
 #include "tools/tiltrix/cli_context.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <system_error>
 
 #include "tools/tiltrix/exit_status.h"
@@ -21,12 +18,6 @@ int WriteErrorOf(const std::ostream& stream) {
 }
 
 }  // namespace
-
-std::string SystemHostName() {
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
-    return name;
-}
 
 bool CliContext::Write(const std::string& bytes) {
     std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include "platform/hid/hid_host.h"
 #include "sampling/sampler.h"
 #include "sampling/tick_waiter.h"
+#include "tools/tiltrix/console.h"
 #include "tools/tiltrix/descriptor_output.h"
 
 namespace tiltrix::cli {
@@ -18,8 +19,6 @@ namespace tiltrix::cli {
 // How a command's output stands: whole so far, ended by a write that failed (a full disk,
 // an I/O error), or ended because the reader of a pipe went away.
 enum class OutputState { Whole, WriteFailed, ReaderGone };
-// The machine's host name, or "unknown" when the system gives none.
-std::string SystemHostName();
 
 // What a subcommand reaches the world through: main() builds it from the real host, clock
 // and streams, a test from the simulated ones. Lines may come from several workers at once;
