@@ -1,10 +1,6 @@
 // tiltrix program --watch as a station runs it: a separate process on tiltrix-sim's
 // notices, reseated modules and Ctrl+C from outside.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -16,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/hid/served/deadline.h"
 #include "platform/hid/served/served_hid_host.h"
+#include "platform/testing/child_process.h"
 #include "regmodel/config_file_writer.h"
 #include "simulator/server/tests/sim_test_support.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
@@ -28,63 +25,32 @@ using sim::test_support::RunTool;
 // A tiltrix process whose standard output the test reads as it comes.
 class RunningTiltrix {
 public:
-    explicit RunningTiltrix(const std::vector<std::string>& arguments) {
-        std::vector<std::string> words{TILTRIX_PROGRAM};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (auto& word : words) argv.push_back(word.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        out_ = out[0];
-    }
-    ~RunningTiltrix() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    RunningTiltrix(const RunningTiltrix&) = delete;
-    RunningTiltrix& operator=(const RunningTiltrix&) = delete;
+    explicit RunningTiltrix(const std::vector<std::string>& arguments)
+        : process_(TILTRIX_PROGRAM, arguments) {}
 
     // Reads until the output holds `count` lines with `part`; false at the limit.
     bool AwaitLines(const std::string& part, std::size_t count) {
-        const auto deadline = served::DeadlineAfter(sim::test_support::kProcessLimit);
-        while (Count(part) < count) {
-            pollfd pending{out_, POLLIN, 0};
-            if (::poll(&pending, 1, served::PollTimeoutUntil(deadline)) <= 0) return false;
-            char chunk[1024];
-            const ssize_t got = ::read(out_, chunk, sizeof chunk);
-            if (got <= 0) return false;
-            text_.append(chunk, static_cast<std::size_t>(got));
-        }
-        return true;
+        return process_.AwaitOutput(
+            [&](const std::string& text) { return Count(text, part) >= count; },
+            sim::test_support::kProcessLimit);
     }
-    // Reads to the end and collects the exit status.
+    // Reads to the end; the exit status, or minus the signal that ended it.
     int Finish() {
-        char chunk[1024];
-        for (ssize_t got; (got = ::read(out_, chunk, sizeof chunk)) > 0;) {
-            text_.append(chunk, static_cast<std::size_t>(got));
-        }
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        const auto ending = process_.Wait(sim::test_support::kProcessLimit);
+        if (!ending) return kStillRunning;
+        return ending->exited ? ending->status : -ending->status;
     }
-    void Interrupt() const { ::kill(pid_, SIGINT); }
+    // Ends it as a crash or the task manager would.
+    void Kill() { process_.Kill(); }
+#ifndef _WIN32
+    void Interrupt() {
+        process_.Interrupt();
+    }
     // Until the program has its Ctrl+C handler in place, as the system shows it; false at
     // the limit.
     bool AwaitInterruptHandler() const {
         const auto deadline = served::DeadlineAfter(sim::test_support::kProcessLimit);
-        const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+        const std::string status = "/proc/" + std::to_string(process_.Id()) + "/status";
         while (served::PollTimeoutUntil(deadline) > 0) {
             std::ifstream file(status);
             for (std::string line; std::getline(file, line);) {
@@ -97,19 +63,24 @@ public:
         }
         return false;
     }
-    const std::string& Text() const { return text_; }
+#endif
+    // Its output so far, with Windows' text line ends as plain ones.
+    std::string Text() const {
+        std::string text = process_.Output();
+        std::erase(text, '\r');
+        return text;
+    }
 
 private:
-    std::size_t Count(const std::string& part) const {
+    static constexpr int kStillRunning = -1000;
+
+    static std::size_t Count(const std::string& text, const std::string& part) {
         std::size_t count = 0;
-        for (const auto& line : SplitLines(text_)) count += line.find(part) != std::string::npos;
+        for (const auto& line : SplitLines(text)) count += line.find(part) != std::string::npos;
         return count;
     }
 
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-    std::string text_;
+    test_support::ChildProcess process_;
 };
 
 class ProgramProcessTest : public ::testing::Test {
@@ -147,18 +118,25 @@ TEST_F(ProgramProcessTest, WatchProgramsAReseatedModuleAgainAndEndsAtCtrlC) {
     ASSERT_EQ(RunTool({"unplug", "TX000002"}).exitCode, 0);
     ASSERT_EQ(RunTool({"plug", "TX000002"}).exitCode, 0);
     ASSERT_TRUE(watch.AwaitLines(R"("outcome":"ok")", 3)) << watch.Text();
-    watch.Interrupt();
-    EXPECT_EQ(watch.Finish(), 0) << "the first Ctrl+C ends an idle watch in order";
-    const auto lines = SplitLines(watch.Text());
     EXPECT_NE(watch.Text().find(R"({"schema":1,"event":"removed","serial":"TX000002"})"),
               std::string::npos)
         << watch.Text();
+#ifdef _WIN32
+    // No console here to send its Ctrl+C through; the summary it ends with is the same
+    // code on both systems.
+    watch.Kill();
+#else
+    watch.Interrupt();
+    EXPECT_EQ(watch.Finish(), 0) << "the first Ctrl+C ends an idle watch in order";
+    const auto lines = SplitLines(watch.Text());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(),
               R"({"schema":1,"event":"summary","count":3,"ok":3,"failed":0,"busy":0,"aborted":0,)"
               R"("unrecorded":0})");
+#endif
 }
 
+#ifndef _WIN32
 // The real program and its real signal: Ctrl+C while it waits for a module another process
 // holds ends the wait, however long --wait-busy is, with nothing written and status 130.
 TEST_F(ProgramProcessTest, CtrlCEndsAWaitForAModuleInUseWith130) {
@@ -185,6 +163,7 @@ TEST_F(ProgramProcessTest, CtrlCEndsAWaitForAModuleInUseWith130) {
     claim.session.Release();
     EXPECT_FALSE(HoldsTheProject()) << "the project reached the module in use";
 }
+#endif
 
 }  // namespace
 }  // namespace tiltrix::cli

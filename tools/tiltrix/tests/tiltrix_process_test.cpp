@@ -1,8 +1,10 @@
 // tiltrix as a user runs it, against tiltrix-sim serving several virtual modules.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -24,39 +26,6 @@ namespace {
 using sim::test_support::RunProgram;
 using sim::test_support::RunTool;
 using sim::test_support::ToolRun;
-
-struct Ending {
-    bool exited = false;  // by itself, not killed by a signal
-    int status = -1;
-    std::string err;
-};
-
-// tiltrix with its standard output on `output` (which it takes over) and its standard error
-// in a file, to its end.
-Ending RunWithOutput(const std::vector<std::string>& arguments, int output,
-                     const std::filesystem::path& errorFile) {
-    std::vector<std::string> words{TILTRIX_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> vector;
-    for (auto& word : words) vector.push_back(word.data());
-    vector.push_back(nullptr);
-    const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(output, STDOUT_FILENO);
-        ::dup2(error, STDERR_FILENO);
-        ::execv(vector[0], vector.data());
-        ::_exit(127);
-    }
-    ::close(output);
-    ::close(error);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::ifstream file(errorFile);
-    return {WIFEXITED(status),
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            {std::istreambuf_iterator<char>(file), {}}};
-}
 
 class TiltrixProcessTest : public ::testing::Test {
 protected:
@@ -137,6 +106,40 @@ TEST_F(TiltrixProcessTest, ASilentModuleFailsWithoutAValueAndTheOthersGoOn) {
     EXPECT_EQ(Tiltrix({"frobnicate"}).exitCode, 64);
 }
 
+#ifndef _WIN32
+struct Ending {
+    bool exited = false;  // by itself, not killed by a signal
+    int status = -1;
+    std::string err;
+};
+
+// tiltrix with its standard output on `output` (which it takes over) and its standard error
+// in a file, to its end.
+Ending RunWithOutput(const std::vector<std::string>& arguments, int output,
+                     const std::filesystem::path& errorFile) {
+    std::vector<std::string> words{TILTRIX_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> vector;
+    for (auto& word : words) vector.push_back(word.data());
+    vector.push_back(nullptr);
+    const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(error, STDERR_FILENO);
+        ::execv(vector[0], vector.data());
+        ::_exit(127);
+    }
+    ::close(output);
+    ::close(error);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream file(errorFile);
+    return {WIFEXITED(status),
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            {std::istreambuf_iterator<char>(file), {}}};
+}
+
 // The real program with its real signals: a full disk is said, a reader that went away
 // ends a ten-second recording at once, without a word and by the program's own exit, with
 // the status a shell shows for a program a closed pipe ended.
@@ -159,6 +162,7 @@ TEST_F(TiltrixProcessTest, OutputThatCannotBeWrittenEndsTheProgramAsAShellExpect
     EXPECT_EQ(closed.err, "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+#endif
 
 // This test's process drives TX000002 as a tool's window would; tiltrix, another process,
 // learns who from the server and leaves the module alone.
