@@ -1,8 +1,7 @@
 #include "platform/hid/windows/device_notice_window.h"
 
-// clang-format off: the notices' header needs <windows.h> first.
+// The notices' header needs <windows.h> first.
 #include <dbt.h>
-// clang-format on
 
 #include "platform/hid/windows/hid_library.h"
 

@@ -4,9 +4,9 @@
 // have C linkage, so we say it; its own comes after <windows.h>, which it needs.
 #include "platform/hid/windows/windows_api.h"
 
-// clang-format off: the capabilities' header needs the device functions' header first.
 extern "C" {
-#include <hidpi.h>
 #include <hidsdi.h>
+
+// After the device functions' header, which defines the types it uses.
+#include <hidpi.h>
 }
-// clang-format on

@@ -1,9 +1,8 @@
 // The one place the HID host meets SetupAPI, the HID library and device handles.
 #include "platform/hid/windows/windows_api.h"
 
-// clang-format off: SetupAPI's header needs <windows.h> first.
+// SetupAPI's header needs <windows.h> first.
 #include <setupapi.h>
-// clang-format on
 
 #include <climits>
 #include <vector>

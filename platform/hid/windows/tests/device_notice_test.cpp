@@ -11,9 +11,8 @@
 #include "platform/hid/windows/tests/scripted_hid_calls.h"
 #include "platform/hid/windows/windows_hid_host.h"
 
-// clang-format off: after <windows.h>.
+// The notices' header, after <windows.h>.
 #include <dbt.h>
-// clang-format on
 
 namespace tiltrix::hid {
 namespace {
