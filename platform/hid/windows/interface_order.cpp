@@ -37,7 +37,9 @@ std::optional<unsigned> InterfaceNumber(const std::wstring& path) {
 void SortInterfaces(std::vector<ListedInterface>& interfaces) {
     const auto key = [](const ListedInterface& listed) {
         const HidAttributes ids = listed.attributes.value_or(HidAttributes{});
-        return std::make_tuple(!listed.attributes.has_value(), ids.vendorId, ids.productId,
+        const bool deviceKnown = !listed.usbDevice.empty();
+        return std::make_tuple(!deviceKnown, LowerPath(listed.usbDevice),
+                               !deviceKnown && !listed.attributes, ids.vendorId, ids.productId,
                                listed.serial.value_or(std::u16string()),
                                InterfaceNumber(listed.path), LowerPath(listed.path));
     };

@@ -11,6 +11,7 @@ namespace tiltrix::hid {
 // What orders one interface among the others.
 struct ListedInterface {
     std::wstring path;
+    std::wstring usbDevice;
     std::optional<HidAttributes> attributes;
     std::optional<std::u16string> serial;
 };
@@ -19,10 +20,11 @@ struct ListedInterface {
 // interface.
 std::optional<unsigned> InterfaceNumber(const std::wstring& path);
 
-// SetupAPI lists interfaces in no promised order. Sorted by vendor, product and serial,
-// the interfaces of one device lie together, and within a device by interface number, so
-// a module's joystick interface comes before its special-mode one; the path settles the
-// rest. Interfaces whose attributes could not be read come last.
+// SetupAPI lists interfaces in no promised order. Sorted by the USB device they belong to,
+// and within it by interface number, a module's interfaces lie together, its joystick
+// interface first; the path settles the rest. Where the USB device cannot be told, vendor,
+// product and serial stand in for it, after the interfaces whose device is known; those
+// whose attributes could not be read either come last.
 void SortInterfaces(std::vector<ListedInterface>& interfaces);
 
 }  // namespace tiltrix::hid

@@ -1,7 +1,8 @@
 // The one place the HID host meets SetupAPI, the HID library and device handles.
 #include "platform/hid/windows/windows_api.h"
 
-// SetupAPI's header needs <windows.h> first.
+// SetupAPI's and the configuration manager's headers need <windows.h> first.
+#include <cfgmgr32.h>
 #include <setupapi.h>
 
 #include <climits>
@@ -27,7 +28,30 @@ IoOutcome StartOutcome(BOOL done, DWORD bytes) {
     return {IoOutcome::State::Failed, 0, error};
 }
 
-std::optional<std::wstring> DetailPath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& interfaceData) {
+std::wstring DeviceId(DEVINST node) {
+    wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
+    if (::CM_Get_Device_IDW(node, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS) return {};
+    return id;
+}
+
+// A HID interface's device node hangs below the USB interface it came from, which hangs
+// below the USB device when that has several interfaces ("...&MI_01..."); a device of one
+// interface is its own parent there.
+std::wstring UsbDeviceOf(DEVINST hidNode) {
+    DEVINST parent = 0;
+    if (::CM_Get_Parent(&parent, hidNode, 0) != CR_SUCCESS) return {};
+    std::wstring id = DeviceId(parent);
+    std::wstring upper = id;
+    for (wchar_t& unit : upper) {
+        if (unit >= L'a' && unit <= L'z') unit = static_cast<wchar_t>(unit - L'a' + L'A');
+    }
+    if (upper.find(L"&MI_") == std::wstring::npos) return id;
+    DEVINST grandparent = 0;
+    if (::CM_Get_Parent(&grandparent, parent, 0) != CR_SUCCESS) return {};
+    return DeviceId(grandparent);
+}
+
+std::optional<PresentInterface> Describe(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& interfaceData) {
     DWORD needed = 0;
     ::SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, nullptr, 0, &needed, nullptr);
     if (needed < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) return std::nullopt;
@@ -35,31 +59,35 @@ std::optional<std::wstring> DetailPath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& i
     std::vector<DWORD> storage((needed + sizeof(DWORD) - 1) / sizeof(DWORD));
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
     if (!::SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, detail, needed, nullptr,
-                                            nullptr)) {
+                                            &device)) {
         return std::nullopt;
     }
-    return std::wstring(detail->DevicePath);
+    return PresentInterface{detail->DevicePath, UsbDeviceOf(device.DevInst)};
 }
 
 class SystemWinHidCalls final : public WinHidCalls {
 public:
-    std::vector<std::wstring> PresentInterfacePaths() override {
+    std::vector<PresentInterface> PresentInterfaces() override {
         GUID hidClass{};
         ::HidD_GetHidGuid(&hidClass);
         const HDEVINFO set = ::SetupDiGetClassDevsW(&hidClass, nullptr, nullptr,
                                                     DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-        std::vector<std::wstring> paths;
-        if (set == INVALID_HANDLE_VALUE) return paths;
+        std::vector<PresentInterface> present;
+        if (set == INVALID_HANDLE_VALUE) return present;
         SP_DEVICE_INTERFACE_DATA interfaceData{};
         interfaceData.cbSize = sizeof interfaceData;
         for (DWORD index = 0;
              ::SetupDiEnumDeviceInterfaces(set, nullptr, &hidClass, index, &interfaceData);
              ++index) {
-            if (auto path = DetailPath(set, interfaceData)) paths.push_back(std::move(*path));
+            if (auto described = Describe(set, interfaceData)) {
+                present.push_back(std::move(*described));
+            }
         }
         ::SetupDiDestroyDeviceInfoList(set);
-        return paths;
+        return present;
     }
 
     HANDLE OpenInterface(const std::wstring& path, bool readWrite) override {

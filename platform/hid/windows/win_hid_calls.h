@@ -24,6 +24,14 @@ struct IoOutcome {
     DWORD error = 0;
 };
 
+// One present HID interface as SetupAPI lists it.
+struct PresentInterface {
+    std::wstring path;
+    // The device instance of the USB device the interface belongs to (the composite device
+    // above a device of several interfaces); empty when it cannot be told.
+    std::wstring usbDevice;
+};
+
 // The Win32 calls the HID host makes, one function each, so that the host's own decisions
 // (order, lengths, time limits, what a failure means) can be tried against a script. Every
 // handle is a device handle opened for overlapped transfers.
@@ -31,8 +39,8 @@ class WinHidCalls {
 public:
     virtual ~WinHidCalls() = default;
 
-    // The device paths of the present HID interfaces, in the order SetupAPI lists them.
-    virtual std::vector<std::wstring> PresentInterfacePaths() = 0;
+    // The present HID interfaces, in the order SetupAPI lists them.
+    virtual std::vector<PresentInterface> PresentInterfaces() = 0;
     // Opens without access for queries, or for reading and writing; INVALID_HANDLE_VALUE
     // when it fails.
     virtual HANDLE OpenInterface(const std::wstring& path, bool readWrite) = 0;

@@ -16,8 +16,9 @@ WindowsHidHost::~WindowsHidHost() = default;
 
 std::vector<InterfacePath> WindowsHidHost::EnumerateInterfaces() {
     std::vector<ListedInterface> listed;
-    for (std::wstring& path : calls_->PresentInterfacePaths()) {
-        ListedInterface entry{std::move(path), std::nullopt, std::nullopt};
+    for (PresentInterface& present : calls_->PresentInterfaces()) {
+        ListedInterface entry{std::move(present.path), std::move(present.usbDevice), std::nullopt,
+                              std::nullopt};
         const HANDLE probe = calls_->OpenInterface(entry.path, false);
         if (probe != INVALID_HANDLE_VALUE) {
             entry.attributes = calls_->Attributes(probe);

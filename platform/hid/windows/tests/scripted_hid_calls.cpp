@@ -82,15 +82,15 @@ bool ScriptedHidCalls::AwaitReadWaiting() {
     return changed_.wait_for(lock, kScriptWaitLimit, [this] { return readWaiting_; });
 }
 
-std::vector<std::wstring> ScriptedHidCalls::PresentInterfacePaths() {
+std::vector<PresentInterface> ScriptedHidCalls::PresentInterfaces() {
     std::lock_guard lock(mutex_);
-    std::vector<std::wstring> paths;
+    std::vector<PresentInterface> present;
     for (const auto& scripted : interfaces_) {
         if (std::find(unplugged_.begin(), unplugged_.end(), scripted.path) == unplugged_.end()) {
-            paths.push_back(scripted.path);
+            present.push_back({scripted.path, scripted.usbDevice});
         }
     }
-    return paths;
+    return present;
 }
 
 HANDLE ScriptedHidCalls::OpenInterface(const std::wstring& path, bool /*readWrite*/) {

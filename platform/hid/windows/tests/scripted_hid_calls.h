@@ -20,6 +20,7 @@ struct ScriptedInterface {
     std::optional<std::u16string> serial;
     std::optional<HidCaps> caps;
     bool opens = true;
+    std::wstring usbDevice = {};
 };
 
 // How one overlapped transfer goes: what starting it says, what the wait on its event
@@ -62,7 +63,7 @@ public:
     // Blocks until a read waits for its cancel (at most a few seconds).
     bool AwaitReadWaiting();
 
-    std::vector<std::wstring> PresentInterfacePaths() override;
+    std::vector<PresentInterface> PresentInterfaces() override;
     HANDLE OpenInterface(const std::wstring& path, bool readWrite) override;
     void Close(HANDLE handle) override;
     std::optional<HidAttributes> Attributes(HANDLE handle) override;

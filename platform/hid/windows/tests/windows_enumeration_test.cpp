@@ -71,6 +71,28 @@ TEST(WindowsHidHostEnumeration, ListsEachModuleTogetherJoystickFirst) {
     EXPECT_EQ(calls->OpenHandles(), 0) << "every probe of the listing is closed";
 }
 
+// Where Windows tells the USB device, it groups the interfaces, serial or none.
+TEST(WindowsHidHostEnumeration, GroupsByTheUsbDeviceWhereItIsKnown) {
+    auto moduleA0 = ModuleInterface(L"00", L"7&ffff&0&0000", u"");
+    auto moduleA1 = ModuleInterface(L"01", L"7&0001&0&0000", u"");
+    auto moduleB0 = ModuleInterface(L"00", L"7&0002&0&0000", u"");
+    auto moduleB1 = ModuleInterface(L"01", L"7&eeee&0&0000", u"");
+    moduleA0.usbDevice = moduleA1.usbDevice = L"USB\\VID_1234&PID_0001\\5&AA&0&1";
+    moduleB0.usbDevice = moduleB1.usbDevice = L"USB\\VID_1234&PID_0001\\5&AA&0&2";
+    auto foreign = kForeign;
+    foreign.path = L"\\\\?\\hid#vid_0000&pid_0002#5&bb&0&0000#{x}";
+    foreign.usbDevice = L"USB\\VID_0000&PID_0002\\5&AA&0&3";
+    auto calls = std::make_shared<ScriptedHidCalls>(
+        std::vector{moduleB1, kForeign, moduleA1, foreign, moduleB0, moduleA0});
+    WindowsHidHost host(calls, nullptr);
+
+    // Known devices in the order of their ids, then the one Windows could not place.
+    const std::vector<std::string> expected = {Utf8(foreign.path),  Utf8(moduleA0.path),
+                                               Utf8(moduleA1.path), Utf8(moduleB0.path),
+                                               Utf8(moduleB1.path), Utf8(kForeign.path)};
+    EXPECT_EQ(host.EnumerateInterfaces(), expected);
+}
+
 TEST(WindowsHidHostEnumeration, FindModuleTakesTheModulesInterfacesInOrder) {
     auto calls = std::make_shared<ScriptedHidCalls>(
         std::vector{ModuleInterface(L"01", L"7&1&0&0000", u"TX000001"), kForeign,

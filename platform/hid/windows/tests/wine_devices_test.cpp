@@ -2,7 +2,10 @@
 // of them is a module here, so nothing may be taken for one; every read must end in time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "modulelink/discovery.h"
@@ -19,6 +22,20 @@ constexpr milliseconds kReadLimit{100};
 // Generous: a read that ends at its limit takes a little longer, one that hangs for ever.
 constexpr milliseconds kReadMustEndWithin{5000};
 
+const char* StatusName(ReadStatus status) {
+    switch (status) {
+        case ReadStatus::Ok:
+            return "report";
+        case ReadStatus::TimedOut:
+            return "timed out";
+        case ReadStatus::Cancelled:
+            return "cancelled";
+        case ReadStatus::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
 bool IsModuleInterface(HidDevice& probe) {
     const auto attributes = probe.Attributes();
     return attributes && ModuleFamily(*attributes, true) != nullptr;
@@ -29,6 +46,7 @@ TEST(SystemHidInterfaces, ListedOpenedAndReadWithinTheLimit) {
     const auto paths = host->EnumerateInterfaces();
     RecordProperty("interfaces", static_cast<int>(paths.size()));
     EXPECT_EQ(host->EnumerateInterfaces(), paths) << "the same order twice";
+    int position = 0;
     for (const auto& path : paths) {
         auto probe = host->Open(path, OpenMode::Query);
         ASSERT_TRUE(probe->IsValid()) << path;
@@ -39,6 +57,7 @@ TEST(SystemHidInterfaces, ListedOpenedAndReadWithinTheLimit) {
         const auto start = steady_clock::now();
         const ReadResult result = device->Read(buffer, kReadLimit);
         const auto took = steady_clock::now() - start;
+        RecordProperty("read " + std::to_string(position++), StatusName(result.status));
         EXPECT_LT(took, kReadMustEndWithin) << path;
         if (!device->IsValid()) {
             // Windows keeps keyboards and mice to itself; the handle still answers.
@@ -55,8 +74,45 @@ TEST(SystemHidInterfaces, ListedOpenedAndReadWithinTheLimit) {
             if (result.status == ReadStatus::TimedOut) {
                 EXPECT_GE(took, kReadLimit / 2) << path;
             }
+            // Counted by reading what is queued; a stack without a flush call does it too.
+            EXPECT_TRUE(device->Flush().has_value()) << path;
         }
     }
+}
+
+// A read with a long limit on a real handle, ended from another thread.
+TEST(SystemHidInterfaces, CancelEndsARealRead) {
+    auto host = MakeOperatingSystemHidHost();
+    std::unique_ptr<HidDevice> device;
+    for (const auto& path : host->EnumerateInterfaces()) {
+        auto candidate = host->Open(path, OpenMode::ReadWrite);
+        const auto caps = candidate->Capabilities();
+        if (candidate->IsValid() && caps && caps->inputReportLength > 0) {
+            device = std::move(candidate);
+            break;
+        }
+    }
+    if (!device) GTEST_SKIP() << "no interface here can be read";
+    std::atomic<bool> done{false};
+    ReadResult result;
+    std::thread reader([&] {
+        std::vector<std::uint8_t> buffer(64);
+        result = device->Read(buffer, milliseconds(60'000));
+        done = true;
+    });
+    // A cancel before the read waits does nothing, so it is repeated until the read ends.
+    const auto giveUp = steady_clock::now() + kReadMustEndWithin;
+    while (!done && steady_clock::now() < giveUp) {
+        device->CancelPendingRead();
+        std::this_thread::yield();
+    }
+    const bool ended = done;
+    if (!ended) device->CancelPendingRead();
+    reader.join();
+    EXPECT_TRUE(ended) << "the read did not end on its cancel";
+    // A report may come first from an input device somebody moves.
+    EXPECT_TRUE(result.status == ReadStatus::Cancelled || result.status == ReadStatus::Ok)
+        << StatusName(result.status);
 }
 
 TEST(SystemHidInterfaces, DiscoveryTakesOnlyModules) {
