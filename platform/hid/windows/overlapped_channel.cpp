@@ -6,6 +6,11 @@
 namespace tiltrix::hid {
 namespace {
 
+// The most input reports the HID class driver keeps for one handle: a flush that has read
+// this many has read what was queued when it began, and stops rather than chase a device
+// that keeps sending.
+constexpr std::size_t kMostQueuedReports = 512;
+
 // WaitForSingleObject takes INFINITE (all ones) as "no limit"; a limit just below it is
 // still one.
 DWORD WaitMilliseconds(std::chrono::milliseconds timeout) {
@@ -120,7 +125,7 @@ std::optional<std::size_t> OverlappedChannel::Flush() {
     // A read finds a queued report at once; the first read that has to wait finds the
     // queue empty. Counted this way, each report discarded is known to the caller.
     std::size_t count = 0;
-    for (;;) {
+    while (count < kMostQueuedReports) {
         read_->Reset();
         const auto [outcome, outOfTime] =
             Await(*read_, calls_->StartRead(handle_, read_->buffer, read_->overlapped), 0);
@@ -131,6 +136,7 @@ std::optional<std::size_t> OverlappedChannel::Flush() {
         if (outOfTime && outcome.error == ERROR_OPERATION_ABORTED) return count;
         return std::nullopt;
     }
+    return count;
 }
 
 void OverlappedChannel::CancelPendingRead() {

@@ -17,10 +17,10 @@ public:
         : calls_(std::move(calls)),
           handle_(handle),
           channel_(std::move(channel)),
-          session_(SessionNamesFor(path)) {}
+          session_(channel_ ? std::make_unique<SessionMutex>(SessionNamesFor(path)) : nullptr) {}
 
     ~WindowsHidDevice() override {
-        session_.Release();
+        session_.reset();
         // The channel owns a transfer handle and closes it itself.
         if (!channel_ && handle_ != INVALID_HANDLE_VALUE) calls_->Close(handle_);
     }
@@ -53,18 +53,21 @@ public:
 
     // Windows knows the claimant's process better than the claimant's word does.
     SessionClaim ClaimSession(const SessionHolder& claimant) override {
-        if (!channel_ || !calls_->Attributes(handle_)) return {SessionStatus::Failed, std::nullopt};
-        return session_.Claim({claimant.program, CurrentProcessId()});
+        if (!session_ || !calls_->Attributes(handle_)) return {SessionStatus::Failed, std::nullopt};
+        return session_->Claim({claimant.program, CurrentProcessId()});
     }
     // The mutex carries no word to the next holder: a late answer is recognised by the
     // next holder's answer checks instead.
-    void ReleaseSession(AnswersDue /*due*/) override { session_.Release(); }
+    void ReleaseSession(AnswersDue /*due*/) override {
+        if (session_) session_->Release();
+    }
 
 private:
     std::shared_ptr<WinHidCalls> calls_;
     HANDLE handle_;
     std::unique_ptr<OverlappedChannel> channel_;
-    SessionMutex session_;
+    // Only a handle for transfers can hold a session.
+    std::unique_ptr<SessionMutex> session_;
 };
 
 }  // namespace

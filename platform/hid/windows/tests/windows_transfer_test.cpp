@@ -168,6 +168,12 @@ TEST_F(WindowsTransferTest, FlushCountsWhatItDiscards) {
     for (const DWORD waited : calls->Waits()) EXPECT_EQ(waited, 0u);
 }
 
+// A device that keeps sending never empties the queue; the flush ends anyway.
+TEST_F(WindowsTransferTest, FlushStopsAtWhatTheDriverCanHaveQueued) {
+    for (int report = 0; report < 600; ++report) calls->AddRead(TransferStep::Queued({0, 1}));
+    EXPECT_EQ(device->Flush(), 512u);
+}
+
 class NoReportsTransferTest : public WindowsTransferTest {
 protected:
     NoReportsTransferTest() : WindowsTransferTest(HidCaps{0, 0}) {}
