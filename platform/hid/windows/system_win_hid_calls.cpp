@@ -21,8 +21,16 @@ DWORD TransferLength(std::size_t bytes) {
     return bytes > ULONG_MAX ? ULONG_MAX : static_cast<DWORD>(bytes);
 }
 
-IoOutcome StartOutcome(BOOL done, DWORD bytes) {
-    if (done) return {IoOutcome::State::Done, bytes, 0};
+// The byte count of a transfer started with an overlapped record is only to be trusted
+// from GetOverlappedResult, even when it completed at once.
+IoOutcome StartOutcome(HANDLE handle, BOOL done, OVERLAPPED& overlapped) {
+    if (done) {
+        DWORD bytes = 0;
+        if (::GetOverlappedResult(handle, &overlapped, &bytes, FALSE)) {
+            return {IoOutcome::State::Done, bytes, 0};
+        }
+        return {IoOutcome::State::Failed, 0, ::GetLastError()};
+    }
     const DWORD error = ::GetLastError();
     if (error == ERROR_IO_PENDING) return {IoOutcome::State::Pending, 0, 0};
     return {IoOutcome::State::Failed, 0, error};
@@ -130,18 +138,16 @@ public:
 
     IoOutcome StartRead(HANDLE handle, std::span<std::uint8_t> buffer,
                         OVERLAPPED& overlapped) override {
-        DWORD bytes = 0;
         const BOOL done =
-            ::ReadFile(handle, buffer.data(), TransferLength(buffer.size()), &bytes, &overlapped);
-        return StartOutcome(done, bytes);
+            ::ReadFile(handle, buffer.data(), TransferLength(buffer.size()), nullptr, &overlapped);
+        return StartOutcome(handle, done, overlapped);
     }
 
     IoOutcome StartWrite(HANDLE handle, std::span<const std::uint8_t> report,
                          OVERLAPPED& overlapped) override {
-        DWORD bytes = 0;
         const BOOL done =
-            ::WriteFile(handle, report.data(), TransferLength(report.size()), &bytes, &overlapped);
-        return StartOutcome(done, bytes);
+            ::WriteFile(handle, report.data(), TransferLength(report.size()), nullptr, &overlapped);
+        return StartOutcome(handle, done, overlapped);
     }
 
     DWORD WaitForTransfer(OVERLAPPED& overlapped, DWORD milliseconds) override {
