@@ -1,13 +1,12 @@
 #include "modulelink/session_claim.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
 #include "modulelink/register_access.h"
 #include "modulelink/utf8_text.h"
+#include "platform/hid/process_id.h"
 
 namespace tiltrix {
 namespace {
@@ -50,7 +49,7 @@ ModuleSessionClaim ClaimModuleSession(ModuleDevice& module, std::string_view pro
                                       const std::function<bool()>& keepWaiting) {
     hid::HidDevice* special = module.SpecialMode();
     if (special == nullptr) return {};
-    const hid::SessionHolder claimant{std::string(program), static_cast<std::int64_t>(::getpid())};
+    const hid::SessionHolder claimant{std::string(program), hid::CurrentProcessId()};
     const Clock::Duration limit = wait;
     const Clock::Duration start = clock.Now();
     for (;;) {

@@ -1,7 +1,6 @@
 #include "modulelink/session_claim.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "modulelink/discovery.h"
 #include "modulelink/tests/simulated_module_fixture.h"
+#include "platform/hid/process_id.h"
 
 namespace tiltrix {
 namespace {
@@ -44,8 +44,7 @@ TEST_F(SessionClaimTest, AFreeModuleIsHeldAtOnceUntilTheSessionGoes) {
         EXPECT_TRUE(clock.Waits().empty());
         const auto refused = other->ClaimSession(kCalibration);
         EXPECT_EQ(refused.status, hid::SessionStatus::Busy);
-        EXPECT_EQ(refused.holder,
-                  (hid::SessionHolder{"regwright", static_cast<std::int64_t>(::getpid())}));
+        EXPECT_EQ(refused.holder, (hid::SessionHolder{"regwright", hid::CurrentProcessId()}));
     }
     EXPECT_EQ(other->ClaimSession(kCalibration).status, hid::SessionStatus::Held);
 }
