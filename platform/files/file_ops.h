@@ -12,7 +12,8 @@
 namespace tiltrix::files {
 
 // The steps that the users of an opened descriptor take on it, in one form for every
-// system. Each gives the system's reason, in the words the C library uses for its errno.
+// system. Each gives the system's reason, in the C library's words wherever the failure has
+// an errno (a full disk, no permission), so that a message reads alike on every system.
 
 // Opens an existing regular file for reading, never waiting (see RegularInputFile).
 OpenedFile OpenForReading(const std::filesystem::path& path);
