@@ -36,6 +36,11 @@ std::error_code Inspect(const std::filesystem::path& path, Existing& existing) {
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {};
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileError::NotRegularFile;
+    // Marked as not to be changed: Windows refuses to replace it, and so is it refused here
+    // before anything is made, whatever the file system would let through.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return std::make_error_code(std::errc::permission_denied);
+    }
     // A device or a pipe has attributes too; only what it is tells them from a file.
     const CheckedHandle opened =
         OpenChecked(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, Takes::DiskFiles);

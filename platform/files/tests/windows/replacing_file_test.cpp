@@ -141,6 +141,19 @@ TEST_F(ReplacingFileTest, AMissingFolderGivesTheSystemsReason) {
     EXPECT_EQ(error.message(), "No such file or directory");
 }
 
+// Windows's read-only attribute says the file is not to be changed: it is neither replaced
+// nor written, and stays whole.
+TEST_F(ReplacingFileTest, AReadOnlyFileIsRefusedAndKeptWhole) {
+    const auto path = folder_ / "old.cfg";
+    Put(path, "old");
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ReplaceFileContents(path, Bytes("new")),
+              std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(Contents(path), "old");
+    ExpectOnlyInFolder({"old.cfg"});
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A file another program keeps open (sharing it) is replaced all the same.
 TEST_F(ReplacingFileTest, AFileHeldOpenByAReaderIsReplaced) {
     const auto path = folder_ / "old.cfg";
