@@ -1,9 +1,5 @@
 #include "sampling/log_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +11,6 @@ namespace {
 
 std::string SystemReason(int error) {
     return std::strerror(error);
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace
@@ -42,12 +34,6 @@ std::int64_t CurrentTimeStamp(const Clock& clock) {
         .count();
 }
 
-std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return IdentityOf(info);
-}
-
 LogFile::~LogFile() {
     Close();
 }
@@ -59,8 +45,7 @@ FileError LogFile::Create(const std::filesystem::path& path) {
     descriptor_ = opened.descriptor;
     path_ = path;
     written_ = 0;
-    struct stat info {};
-    identity_ = ::fstat(descriptor_, &info) == 0 ? IdentityOf(info) : FileIdentity{};
+    identity_ = files::IdentityOf(descriptor_).value_or(FileIdentity{});
     return std::nullopt;
 }
 
@@ -68,24 +53,20 @@ FileError LogFile::WriteLine(std::span<const std::uint8_t> line) {
     if (!IsOpen()) return SystemReason(EBADF);
     std::size_t done = 0;
     while (done < line.size()) {
-        const ssize_t wrote = ::write(descriptor_, line.data() + done, line.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            const int error = wrote < 0 ? errno : ENOSPC;
+        std::size_t wrote = 0;
+        if (const auto error = files::WriteSome(descriptor_, line.subspan(done), wrote)) {
             // A part of a line would read as a false reading.
-            if (done > 0 && ::ftruncate(descriptor_, static_cast<off_t>(written_)) == 0) {
-                ::lseek(descriptor_, static_cast<off_t>(written_), SEEK_SET);
-            }
-            return SystemReason(error);
+            if (done > 0) files::CutTo(descriptor_, written_);
+            return error.message();
         }
-        done += static_cast<std::size_t>(wrote);
+        done += wrote;
     }
     written_ += line.size();
     return std::nullopt;
 }
 
 void LogFile::Close() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    files::CloseFile(descriptor_);
     descriptor_ = -1;
     path_.clear();
     identity_ = {};

@@ -9,6 +9,7 @@
 
 #include "modulelink/accel_sample.h"
 #include "platform/clock.h"
+#include "platform/files/file_ops.h"
 
 namespace tiltrix::sampling {
 
@@ -23,13 +24,9 @@ std::vector<std::uint8_t> FormatLogLine(std::int64_t timeStamp, const AccelSampl
 std::int64_t CurrentTimeStamp(const Clock& clock);
 
 // Which file a name stands for: two names of one file (a link, "./a" and "a") are one.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+using files::FileIdentity;
 // The file the name stands for now, following links; nothing when there is none.
-std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
+using files::IdentityAt;
 
 // The log file, written a whole line at a time straight to the system: a line reported
 // written is in the file, and a line that fails leaves no part of itself behind.

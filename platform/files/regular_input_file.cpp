@@ -1,34 +1,19 @@
 #include "platform/files/regular_input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "platform/files/file_errors.h"
+#include "platform/files/file_ops.h"
 
 namespace tiltrix::files {
 
 RegularInputFile::RegularInputFile(const std::filesystem::path& path) {
-    // Without O_NONBLOCK a FIFO with no writer would block the open itself; a regular file
-    // ignores the flag.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0) {
-        openError_ = std::error_code(errno, std::generic_category());
-        return;
-    }
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        openError_ = FileError::NotRegularFile;
-        ::close(descriptor);
-        return;
-    }
-    descriptor_ = descriptor;
+    const OpenedFile opened = OpenForReading(path);
+    descriptor_ = opened.descriptor;
+    openError_ = opened.error;
 }
 
 RegularInputFile::~RegularInputFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    CloseFile(descriptor_);
 }
 
 ssize_t RegularInputFile::Read(std::span<std::uint8_t> buffer) {
@@ -36,11 +21,12 @@ ssize_t RegularInputFile::Read(std::span<std::uint8_t> buffer) {
         errno = EBADF;
         return -1;
     }
-    ssize_t n = 0;
-    do {
-        n = ::read(descriptor_, buffer.data(), buffer.size());
-    } while (n < 0 && errno == EINTR);
-    return n;
+    std::size_t got = 0;
+    if (const auto error = ReadSome(descriptor_, buffer, got)) {
+        errno = error.value();
+        return -1;
+    }
+    return static_cast<ssize_t>(got);
 }
 
 }  // namespace tiltrix::files

@@ -10,7 +10,8 @@
 namespace tiltrix::files {
 
 // A file the user chose, opened for reading only when it is a regular file. The open never
-// waits: a FIFO without a writer or a device would otherwise hold the window for good.
+// waits: a FIFO without a writer or a device (on Windows a pipe or the console) would
+// otherwise hold the window for good.
 class RegularInputFile {
 public:
     explicit RegularInputFile(const std::filesystem::path& path);

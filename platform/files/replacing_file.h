@@ -26,6 +26,12 @@ namespace tiltrix::files {
 // itself may be written, it is rewritten in place. A disk too full for it is found before
 // any byte changes; a failure after that returns an error of PartlyRewrittenCategory(),
 // whose message says that the file may hold only a part of the new contents.
+//
+// On Windows the new file takes the name with MoveFileExW, written through, after
+// FlushFileBuffers; the name is journaled with the file, so there is no folder to sync. The
+// new file has the access its folder passes on, which is the old file's unless someone gave
+// that one its own: there are no permission bits or group to carry over. Links are rare
+// there and made by few users; one is replaced itself as on POSIX.
 std::error_code ReplaceFileContents(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes);
 // The same through the given system calls.

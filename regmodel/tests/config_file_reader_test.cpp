@@ -1,7 +1,6 @@
 #include "regmodel/config_file_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -153,13 +152,10 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-// Only a regular file can be a configuration file. None of these is waited for: a FIFO
-// without a writer would block the open, /dev/zero would be read for ever.
+// Only a regular file can be a configuration file (the system's own kinds are tried in
+// tests/posix and tests/windows).
 TEST_F(ReadConfigFileLinesTest, WhatIsNoRegularFileIsNoConfigurationFile) {
-    const auto fifo = dir_ / "fifo.cfg";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::filesystem::path& path :
-         {dir_ / "absent.cfg", dir_, fifo, std::filesystem::path("/dev/zero")}) {
+    for (const std::filesystem::path& path : {dir_ / "absent.cfg", dir_}) {
         SCOPED_TRACE(path.string());
         EXPECT_EQ(ReadConfigFileLines(path), std::nullopt);
     }

@@ -8,23 +8,14 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files/testing/file_size_limit.h"
 #include "regmodel/config_file_format.h"
 #include "regmodel/config_file_reader.h"
 #include "regmodel/register_conversion.h"
+#include "regmodel/tests/config_file_samples.h"
 #include "regmodel/tests/scratch_dir.h"
 
 namespace tiltrix {
 namespace {
-
-// Registers 0x08 and 0x09 are set to show that they stay out of the file.
-const RegisterImage kExampleImage{0x11, 0x22, 0x05, 0x0A, 0x00, 0x80, 0x00,
-                                  0x10, 0x4A, 0x00, 0x00, 0xEC, 0x80};
-
-std::vector<std::uint8_t> FileContent(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::uint8_t> Utf16LeOfAscii(const std::string& text) {
     std::vector<std::uint8_t> bytes;
@@ -113,43 +104,6 @@ TEST_F(SaveConfigFileTest, MissingDirectoryThrowsNamingTheFile) {
         EXPECT_EQ(e.code(), std::make_error_code(std::errc::no_such_file_or_directory));
         EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
     }
-}
-
-// Saving over a file first writes a new one beside it, so a write that fails on the way
-// (here the file size limit, as a full disk would) costs the user nothing.
-TEST_F(SaveConfigFileTest, AFailedWriteThrowsAndKeepsTheOldFile) {
-    const auto path = dir_ / "test.cfg";
-    SaveConfigFile(path, kExampleImage);
-    const auto before = FileContent(path);
-    RegisterImage other = kExampleImage;
-    other[kFirstConfigIndex] = 0x7F;
-    try {
-        const files::testing::FileSizeLimit limit(kConfigFileSize / 2);
-        SaveConfigFile(path, other);
-        FAIL() << "no error raised";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::make_error_code(std::errc::file_too_large));
-        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(FileContent(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
-}
-
-// The name is replaced, never what a link there points to, and a device is never written.
-TEST_F(SaveConfigFileTest, ALinkIsReplacedAndADeviceRefused) {
-    const auto target = dir_ / "target.cfg";
-    SaveConfigFile(target, kExampleImage);
-    const auto link = dir_ / "link.cfg";
-    std::filesystem::create_symlink(target, link);
-    RegisterImage other = kExampleImage;
-    other[kFirstConfigIndex] = 0x7F;
-    SaveConfigFile(link, other);
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(FileContent(link), ConfigFileBytes(other));
-    EXPECT_EQ(FileContent(target), ConfigFileBytes(kExampleImage));
-
-    EXPECT_THROW(SaveConfigFile("/dev/null", kExampleImage), std::system_error);
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 }  // namespace

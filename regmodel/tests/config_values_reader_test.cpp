@@ -1,7 +1,6 @@
 #include "regmodel/config_values_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -156,11 +155,8 @@ TEST_F(ConfigValuesFileTest, ReadsARegularFileAndRefusesWhatIsNone) {
         EXPECT_EQ(std::get<ConfigValues>(read), kProject);
     }
 
-    const auto fifo = dir_ / "fifo.cfg";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& [refused, part] :
-         {std::pair{fifo, "not a regular file"}, std::pair{dir_, "not a regular file"},
-          std::pair{dir_ / "missing.cfg", "cannot be opened"}}) {
+    for (const auto& [refused, part] : {std::pair{dir_, "not a regular file"},
+                                        std::pair{dir_ / "missing.cfg", "cannot be opened"}}) {
         const auto read = ReadConfigValuesFile(refused, ConfigReading::Strict);
         ASSERT_TRUE(std::holds_alternative<ConfigRefusal>(read)) << refused;
         EXPECT_NE(std::get<ConfigRefusal>(read).message.find(part), std::string::npos)

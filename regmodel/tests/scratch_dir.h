@@ -1,21 +1,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace tiltrix {
 
-// A fresh directory per test, removed afterwards.
+// A fresh directory per test, removed afterwards; its name differs between test programs
+// that run at once.
 class ScratchDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("regmodel-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                info->name());
+               ("regmodel-" + std::to_string(std::random_device{}()) + "-" +
+                info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }

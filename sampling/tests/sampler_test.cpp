@@ -1,7 +1,6 @@
 #include "sampling/sampler.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,10 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "modulelink/discovery.h"
 #include "platform/test_clock.h"
+#include "sampling/testing/full_device.h"
 #include "sampling/testing/stepped_tick_waiter.h"
 #include "simulator/simulated_hid_host.h"
 
@@ -94,7 +95,7 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
         return std::filesystem::temp_directory_path() /
-               ("sampler_log_" + std::to_string(::getpid()) + "_" + name + ".csv");
+               ("sampler_log_" + std::to_string(std::random_device{}()) + "_" + name + ".csv");
     }
     static std::size_t FileSize(const std::filesystem::path& path) {
         return static_cast<std::size_t>(std::filesystem::file_size(path));
@@ -212,13 +213,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingFlagsTest,
                          [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(SamplerTest, FailedWriteStopsWritingWithOneNotice) {
-    ASSERT_FALSE(sampler.CreateLogFile("/dev/full"));
+    const auto full = testing::FullDevice();
+    if (!full) GTEST_SKIP() << "no device that is always full";
+    ASSERT_FALSE(sampler.CreateLogFile(*full));
     sampler.SetFlags({true, true, true});
     StartWithModule();
     ASSERT_TRUE(waiter.RunTicks(3));
     sampler.FlushLogFile();
     ASSERT_EQ(observer.failures().size(), 1u);
-    EXPECT_NE(observer.failures()[0].find("/dev/full"), std::string::npos);
+    EXPECT_NE(observer.failures()[0].find(full->string()), std::string::npos);
     EXPECT_FALSE(sampler.LogFileOpen());
     EXPECT_FALSE(sampler.Flags().m_bRecordStarted);
     EXPECT_FALSE(sampler.Flags().m_bFileCreated) << "the closed file no longer counts as created";

@@ -1,16 +1,10 @@
 #include "tools/tiltrix/results_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
+#include <span>
 
 #include "platform/files/appending_file.h"
-#include "tools/tiltrix/descriptor_output.h"
+#include "platform/files/file_ops.h"
 
 namespace tiltrix::cli {
 namespace {
@@ -20,22 +14,13 @@ namespace {
 constexpr std::chrono::seconds kLockWait{10};
 constexpr std::chrono::milliseconds kLockRetry{50};
 // How much of the file's end is read at a time in looking for its last newline.
-constexpr off_t kScanChunk = 4096;
+constexpr std::uint64_t kScanChunk = 4096;
 
-std::string Reason(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+constexpr const char* kReplacedWhileOpened =
+    "the file was replaced by another while it was being opened";
 
-// A new file's name is written into its folder; the folder is synced so that the name
-// survives a power cut as the synced lines do.
-int SyncFolderOf(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return errno;
-    const int error = ::fsync(descriptor) == 0 ? 0 : errno;
-    ::close(descriptor);
-    return error;
+std::error_code ShortRead() {
+    return std::make_error_code(std::errc::io_error);
 }
 
 // Holds the file's lock for one append; other tiltrix processes take it too. A file system
@@ -47,12 +32,12 @@ public:
         const Clock::Duration limit = kLockWait;
         const Clock::Duration start = clock.Now();
         for (;;) {
-            if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+            const files::LockAttempt attempt = files::TryLockFile(descriptor_);
+            if (attempt == files::LockAttempt::Taken) {
                 held_ = true;
                 return;
             }
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) return;
+            if (attempt == files::LockAttempt::Unsupported) return;
             if (clock.Now() - start >= limit) {
                 kept_ = true;
                 return;
@@ -63,7 +48,7 @@ public:
     AppendLock(const AppendLock&) = delete;
     AppendLock& operator=(const AppendLock&) = delete;
     ~AppendLock() {
-        if (held_) ::flock(descriptor_, LOCK_UN);
+        if (held_) files::UnlockFile(descriptor_);
     }
     // Another program kept the lock all through the wait.
     bool kept() const { return kept_; }
@@ -81,65 +66,66 @@ ResultsFile::~ResultsFile() {
 }
 
 std::optional<std::string> ResultsFile::Open(const std::string& path) {
-    struct stat info {};
-    const bool isNew = ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+    std::error_code statError;
+    const bool isNew = !std::filesystem::exists(path, statError) && !statError;
     const auto opened = files::OpenAppendingFile(path);
     if (opened.error) return opened.error.message();
     descriptor_ = opened.descriptor;
-    // The appending handle writes only; the end of the file is read through a second one,
-    // which must be the same file, whatever took the name in between.
-    reader_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat appended {};
-    struct stat readBack {};
-    int error = 0;
-    if (reader_ < 0 || ::fstat(descriptor_, &appended) != 0 || ::fstat(reader_, &readBack) != 0) {
-        error = errno;
-    } else if (appended.st_dev != readBack.st_dev || appended.st_ino != readBack.st_ino) {
-        error = ESTALE;
+    // The appending descriptor writes only; the end of the file is read through a second
+    // one, which must be the same file, whatever took the name in between.
+    const auto reader = files::OpenForReading(path);
+    reader_ = reader.descriptor;
+    std::string error;
+    if (reader.error) {
+        error = reader.error.message();
+    } else if (const auto appended = files::IdentityOf(descriptor_),
+               readBack = files::IdentityOf(reader_);
+               !appended || !readBack) {
+        error = std::make_error_code(std::errc::bad_file_descriptor).message();
+    } else if (*appended != *readBack) {
+        error = kReplacedWhileOpened;
     } else if (isNew) {
-        error = SyncFolderOf(path);
+        // A new file's name is written into its folder; the folder is synced so that the
+        // name survives a power cut as the synced lines do.
+        if (const auto synced = files::SyncFolderOf(path)) error = synced.message();
     }
-    if (error != 0) {
+    if (!error.empty()) {
         Close();
-        return Reason(error);
+        return error;
     }
     path_ = path;
     return std::nullopt;
 }
 
 void ResultsFile::Close() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    if (reader_ >= 0) ::close(reader_);
+    files::CloseFile(descriptor_);
+    files::CloseFile(reader_);
     descriptor_ = reader_ = -1;
 }
 
-bool ResultsFile::CutUnfinishedLine(off_t& size,
+bool ResultsFile::CutUnfinishedLine(std::uint64_t& size,
                                     const std::function<void(const std::string&)>& note,
-                                    int& error) {
+                                    std::error_code& error) {
     // Back from the end to the last newline; what follows it is the unfinished line.
-    off_t end = size;
+    std::uint64_t end = size;
     while (end > 0) {
-        const off_t start = end > kScanChunk ? end - kScanChunk : 0;
-        char chunk[kScanChunk];
+        const std::uint64_t start = end > kScanChunk ? end - kScanChunk : 0;
+        std::uint8_t chunk[kScanChunk];
         const auto length = static_cast<std::size_t>(end - start);
-        const ssize_t got = ::pread(reader_, chunk, length, start);
-        if (got != static_cast<ssize_t>(length)) {
-            error = got < 0 ? errno : EIO;
-            return false;
-        }
+        std::size_t got = 0;
+        error = files::ReadAt(reader_, std::span(chunk, length), start, got);
+        if (!error && got != length) error = ShortRead();
+        if (error) return false;
         std::size_t at = length;
         while (at > 0 && chunk[at - 1] != '\n') --at;
         if (at > 0 || start == 0) {
-            end = start + static_cast<off_t>(at);
+            end = start + at;
             break;
         }
         end = start;
     }
     if (end == size) return true;
-    if (::ftruncate(descriptor_, end) != 0) {
-        error = errno;
-        return false;
-    }
+    if ((error = files::CutTo(descriptor_, end))) return false;
     note(path_ + ": an unfinished line at its end (" + std::to_string(size - end) +
          " bytes, left by a run that was cut off) was removed");
     size = end;
@@ -150,22 +136,24 @@ std::optional<std::string> ResultsFile::Append(
     std::string_view line, Clock& clock, const std::function<void(const std::string&)>& note) {
     const AppendLock lock(descriptor_, clock);
     if (lock.kept()) return "another program keeps the file locked";
-    struct stat info {};
-    if (::fstat(descriptor_, &info) != 0) return Reason(errno);
-    off_t size = info.st_size;
-    int error = 0;
-    char last = '\n';
+    std::uint64_t size = 0;
+    if (const auto error = files::SizeOf(descriptor_, size)) return error.message();
+    std::uint8_t last = '\n';
     if (size > 0) {
-        const ssize_t got = ::pread(reader_, &last, 1, size - 1);
-        if (got != 1) return Reason(got < 0 ? errno : EIO);
+        std::size_t got = 0;
+        auto error = files::ReadAt(reader_, std::span(&last, 1), size - 1, got);
+        if (!error && got != 1) error = ShortRead();
+        if (error) return error.message();
     }
-    if (last != '\n' && !CutUnfinishedLine(size, note, error)) return Reason(error);
-    error = WriteAll(descriptor_, line);
-    if (error == 0 && ::fsync(descriptor_) != 0) error = errno;
-    if (error == 0) return std::nullopt;
+    std::error_code error;
+    if (last != '\n' && !CutUnfinishedLine(size, note, error)) return error.message();
+    error = files::WriteAllBytes(
+        descriptor_, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+    if (!error) error = files::SyncFile(descriptor_);
+    if (!error) return std::nullopt;
     // What went on of the line comes off again: the next line starts on a line of its own.
-    if (::ftruncate(descriptor_, size) == 0) ::fsync(descriptor_);
-    return Reason(error);
+    if (!files::CutTo(descriptor_, size)) files::SyncFile(descriptor_);
+    return error.message();
 }
 
 }  // namespace tiltrix::cli

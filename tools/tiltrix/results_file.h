@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/clock.h"
 
@@ -39,8 +39,8 @@ public:
 private:
     void Close();
     // Cuts off an unfinished last line; false when the file cannot be read or cut.
-    bool CutUnfinishedLine(off_t& size, const std::function<void(const std::string&)>& note,
-                           int& error);
+    bool CutUnfinishedLine(std::uint64_t& size, const std::function<void(const std::string&)>& note,
+                           std::error_code& error);
 
     std::string path_;
     // Appends; and reads the end.

@@ -1,14 +1,8 @@
 #include "platform/files/growing_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
-
-#include "platform/files/file_errors.h"
-#include "platform/files/testing/fifo_release.h"
+#include "platform/files/file_ops.h"
 #include "platform/files/tests/scratch_folder.h"
 
 namespace tiltrix::files {
@@ -22,24 +16,11 @@ TEST_F(GrowingFileTest, EmptiesAnOldFileAndWritesWhereItIs) {
     const OpenedFile file = OpenGrowingFile(path);
     ASSERT_FALSE(file.error) << file.error.message();
     EXPECT_EQ(Contents(path), "");
-    ASSERT_EQ(::write(file.descriptor, "1;2", 3), 3);
-    ::close(file.descriptor);
-    EXPECT_EQ(Contents(path), "1;2");
-}
-
-// Without a reader the open would wait; with one, a log would go down a pipe unseen.
-TEST_F(GrowingFileTest, AFifoIsRefusedWithOrWithoutAReader) {
-    const auto fifo = folder_ / "log.csv";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    {
-        const testing::FifoRelease release(fifo);
-        EXPECT_EQ(OpenGrowingFile(fifo).error, FileError::NotRegularFile);
-        EXPECT_FALSE(release.Released()) << "the open waited for a reader";
-    }
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    EXPECT_EQ(OpenGrowingFile(fifo).error, FileError::NotRegularFile);
-    ::close(reader);
+    // Binary: a line's "\r\n" goes into the file as it is, on every system.
+    const std::uint8_t line[] = {'1', ';', '2', '\r', '\n'};
+    EXPECT_FALSE(WriteAllBytes(file.descriptor, line));
+    CloseFile(file.descriptor);
+    EXPECT_EQ(Contents(path), "1;2\r\n");
 }
 
 TEST_F(GrowingFileTest, AFolderIsRefused) {

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace tiltrix::files {
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards; its name differs between test programs
+// that run at once.
 class ScratchFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ =
-            std::filesystem::temp_directory_path() / ("files-" + std::to_string(::getpid()) + "-" +
-                                                      info->test_suite_name() + "-" + info->name());
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("files-" + std::to_string(std::random_device{}()) + "-" +
+                   info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

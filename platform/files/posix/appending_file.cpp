@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/files/posix/open_for_writing.h"
+
 namespace tiltrix::files {
 namespace {
 

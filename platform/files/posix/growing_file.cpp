@@ -1,5 +1,3 @@
-#include "platform/files/growing_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/files/file_errors.h"
+#include "platform/files/posix/open_for_writing.h"
 
 namespace tiltrix::files {
 namespace {

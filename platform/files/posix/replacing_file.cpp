@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files/file_errors.h"
-#include "platform/files/growing_file.h"
+#include "platform/files/posix/open_for_writing.h"
 
 namespace tiltrix::files {
 namespace {
