@@ -1,25 +1,17 @@
 #include "tools/tiltrix/descriptor_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 
+#include "platform/files/file_ops.h"
 #include "platform/files/growing_file.h"
 
 namespace tiltrix::cli {
 
 int WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        // A descriptor that takes nothing and says nothing would keep this loop forever.
-        if (written == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+    const auto error = files::WriteAllBytes(
+        descriptor, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    return error ? error.value() : 0;
 }
 
 std::streamsize DescriptorOutput::xsputn(const char* bytes, std::streamsize count) {
@@ -41,7 +33,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::~OutputFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0) files::CloseFile(descriptor_);
 }
 
 int OutputFile::Write(std::string_view bytes) {

@@ -1,7 +1,6 @@
 #include "tools/tiltrix/program_report.h"
 
 #include <charconv>
-#include <ctime>
 
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/json_object.h"
@@ -73,12 +72,16 @@ std::string IsoUtcTime(std::chrono::system_clock::time_point time) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(time - seconds).count();
-    const std::time_t since = std::chrono::system_clock::to_time_t(seconds);
-    std::tm utc{};
-    ::gmtime_r(&since, &utc);
-    return Padded(utc.tm_year + 1900, 4) + "-" + Padded(utc.tm_mon + 1, 2) + "-" +
-           Padded(utc.tm_mday, 2) + "T" + Padded(utc.tm_hour, 2) + ":" + Padded(utc.tm_min, 2) +
-           ":" + Padded(utc.tm_sec, 2) + "." + Padded(static_cast<int>(milliseconds), 3) + "Z";
+    const auto day = std::chrono::floor<std::chrono::days>(seconds);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss clock{seconds - day};
+    return Padded(static_cast<int>(date.year()), 4) + "-" +
+           Padded(static_cast<int>(static_cast<unsigned>(date.month())), 2) + "-" +
+           Padded(static_cast<int>(static_cast<unsigned>(date.day())), 2) + "T" +
+           Padded(static_cast<int>(clock.hours().count()), 2) + ":" +
+           Padded(static_cast<int>(clock.minutes().count()), 2) + ":" +
+           Padded(static_cast<int>(clock.seconds().count()), 2) + "." +
+           Padded(static_cast<int>(milliseconds), 3) + "Z";
 }
 
 ProgramReport::ProgramReport(CliContext& context, bool json, std::string projectFile,

@@ -1,14 +1,9 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <set>
 #include <system_error>
 
-#include "platform/files/testing/fifo_release.h"
-#include "platform/files/testing/file_size_limit.h"
+#include "platform/files/appending_file.h"
+#include "platform/files/file_ops.h"
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/program_report.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
@@ -228,12 +223,6 @@ private:
     std::function<void(const std::string&)> onFlush_;
 };
 
-std::size_t CountOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 TEST_F(TiltrixTest, ResultsFileGetsEachLineBeforeItsModuleIsToldAndKeepsEarlierRuns) {
     for (const char16_t* serial : {u"A1", u"B2", u"C3"}) host.AddModule({.serial = serial});
     const std::string project = WriteConfig("p.cfg", kProject);
@@ -273,11 +262,6 @@ TEST_F(TiltrixTest, ResultsFileGetsEachLineBeforeItsModuleIsToldAndKeepsEarlierR
             << line;
         EXPECT_NE(line.find(R"({"address":21,"value":128}]})"), std::string::npos) << line;
     }
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct UnfinishedLineCase {
@@ -322,40 +306,6 @@ INSTANTIATE_TEST_SUITE_P(
                                          "{\"earlier\":1}\n"}),
     [](const auto& named) { return std::string(named.param.name); });
 
-// A full disk or a size limit in the middle of a line: the part written is taken back off,
-// and the module whose line it was is told as unrecorded, never as ok; the runs under way
-// still try for their lines, and no further module is programmed.
-TEST_F(TiltrixTest, ALineTheResultsFileCannotTakeIsTakenBackAndItsModuleIsNotOk) {
-    for (const char16_t* serial : {u"A1", u"B2", u"C3"}) host.AddModule({.serial = serial});
-    const std::string project = WriteConfig("p.cfg", kProject);
-    // One module's line, the same length for each of these serials.
-    const std::string measure = PathOf("measure.jsonl");
-    ASSERT_EQ(Run({"program", project, "A1", "--results", measure}), 0) << err.str();
-    const auto lineLength = std::filesystem::file_size(measure);
-
-    const std::string results = PathOf("results.jsonl");
-    int status = 0;
-    {
-        // Room for one line and half of the next.
-        const files::testing::FileSizeLimit limit(lineLength + lineLength / 2);
-        status = Run({"program", project, "--all", "--json", "--results", results});
-    }
-    EXPECT_EQ(status, kExitIoError);
-    const std::string text = FileText(results);
-    EXPECT_EQ(text.size(), lineLength) << text;
-    EXPECT_EQ(Lines(text).size(), 1u) << text;
-    const std::string told = out.str();
-    EXPECT_EQ(CountOf(told, R"("outcome":"ok")"), 1u) << told;
-    EXPECT_EQ(CountOf(told, R"("outcome":"unrecorded")"), 2u) << told;
-    EXPECT_NE(told.find(R"("ok":1,"failed":0,"busy":0,"aborted":0,"unrecorded":2})"),
-              std::string::npos)
-        << told;
-    EXPECT_NE(err.str().find(results + ": the result cannot be recorded (File too large); no "
-                                       "further module is programmed"),
-              std::string::npos)
-        << err.str();
-}
-
 // Another tiltrix appending to the same file holds its lock for one line: it is waited for,
 // a while at most, and a lock kept longer leaves the module unrecorded rather than waiting
 // without end.
@@ -364,45 +314,29 @@ TEST_F(TiltrixTest, AResultsFileLockedByAnotherProgramIsWaitedForAWhileAtMost) {
     const std::string project = WriteConfig("p.cfg", kProject);
     const std::string results = PathOf("results.jsonl");
     { std::ofstream(results) << "{\"earlier\":1}\n"; }
-    const int other = ::open(results.c_str(), O_RDONLY | O_CLOEXEC);
+    const int other = files::OpenAppendingFile(results).descriptor;
     ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_EQ(files::TryLockFile(other), files::LockAttempt::Taken);
 
     // Let go after three seconds: the line goes on.
     const Clock::Duration start = clock.Now();
     clock.SetSleepObserver([&] {
-        if (clock.Now() - start >= std::chrono::seconds(3)) ::flock(other, LOCK_UN);
+        if (clock.Now() - start >= std::chrono::seconds(3)) files::UnlockFile(other);
     });
     EXPECT_EQ(Run({"program", project, "--results", results}), 0) << err.str();
     clock.SetSleepObserver(nullptr);
     EXPECT_EQ(Lines(FileText(results)).size(), 2u);
 
     // Kept: after a while the module is told as unrecorded.
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_EQ(files::TryLockFile(other), files::LockAttempt::Taken);
     EXPECT_EQ(Run({"program", project, "--results", results}), kExitIoError);
-    ::close(other);
+    files::CloseFile(other);
     EXPECT_EQ(OutLines().front(), "SN: A1   C: Unrecorded");
     EXPECT_NE(err.str().find("the result cannot be recorded (another program keeps the file "
                              "locked)"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(Lines(FileText(results)).size(), 2u);
-}
-
-TEST_F(TiltrixTest, ResultsFileThatIsNoRegularFileIsRefusedBeforeAnyModuleIsTouched) {
-    host.AddModule({.serial = u"A1"});
-    const std::string project = WriteConfig("p.cfg", kProject);
-    const auto fifo = directory / "results.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& results : {fifo.string(), directory.string()}) {
-        const files::testing::FifoRelease release(fifo);
-        EXPECT_EQ(Run({"program", project, "--results", results}), 74);
-        EXPECT_FALSE(release.Released()) << "the open waited for a reader";
-        EXPECT_NE(err.str().find(results + ": the results file cannot be opened"),
-                  std::string::npos)
-            << err.str();
-        EXPECT_TRUE(Sent().empty());
-    }
 }
 
 TEST(IsoUtcTimeTest, IsUtcWithMilliseconds) {

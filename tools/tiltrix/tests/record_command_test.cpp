@@ -11,11 +11,6 @@
 namespace tiltrix::cli {
 namespace {
 
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 class RecordTest : public TiltrixTest {
 protected:
     void SetUp() override {
