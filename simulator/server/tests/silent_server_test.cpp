@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "platform/hid/served/line_socket.h"
+#include "platform/hid/served/posix/socket_directory.h"
 #include "platform/hid/served/served_hid_host.h"
-#include "platform/hid/served/socket_location.h"
 #include "simulator/server/tests/sim_test_support.h"
 
 namespace tiltrix::sim {

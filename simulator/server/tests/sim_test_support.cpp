@@ -15,8 +15,8 @@
 #include <stdexcept>
 
 #include "platform/hid/served/deadline.h"
+#include "platform/hid/served/posix/socket_directory.h"
 #include "platform/hid/served/served_protocol.h"
-#include "platform/hid/served/socket_location.h"
 
 namespace tiltrix::sim::test_support {
 namespace {
