@@ -11,11 +11,11 @@
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
 #include "platform/hid/hidraw/hidraw_host.h"
+#include "platform/hid/hidraw/tests/fake_sysfs.h"
 #include "platform/hid/served/line_socket.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/served/socket_location.h"
 #include "platform/hid/system_hid_host.h"
-#include "platform/hid/hidraw/tests/fake_sysfs.h"
 #include "simulator/module_profile.h"
 #include "simulator/server/tests/sim_test_support.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/hid/served/deadline.h"
-#include "platform/hid/served/line_socket.h"
+#include "platform/hid/served/served_connection.h"
 #include "platform/hid/served/served_limits.h"
 #include "platform/hid/served/windows/user_identity.h"
 
@@ -37,6 +37,24 @@ std::wstring LockName(const std::filesystem::path& pipe) {
 }
 
 enum class Taken { No, BySibling, ByStranger, Failed };
+
+// Whether a server of this user answers on the pipe: one that only holds the name does not.
+bool OurServerAnswers(const std::filesystem::path& pipe) {
+    const auto connection = served::ServedConnection::Open(pipe);
+    return connection &&
+           connection->Call(served::verb::kList, {}, served::DeadlineAfter(served::kAnswerMargin))
+                   .kind == served::ServedConnection::Answer::Kind::Ok;
+}
+
+// Whether any instance of the pipe exists, listening or not. Needed beside the first
+// instance's flag, which not every system enforces.
+bool PipeExists(const std::filesystem::path& pipe) {
+    const served::UniqueHandle probe(::CreateFileW(pipe.c_str(), GENERIC_READ, 0, nullptr,
+                                                   OPEN_EXISTING, 0, nullptr));
+    if (probe.IsOpen()) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
 
 }  // namespace
 
@@ -155,18 +173,18 @@ std::unique_ptr<ServerSocket> ServerSocket::Open(const served::SocketLocation& l
                       " is held by another user; refusing to use it";
             return nullptr;
         }
-        if (taken == Taken::No) {
+        if (taken == Taken::No && !PipeExists(state->path)) {
             state->listening = state->MakeInstance(true);
             if (state->listening.IsOpen()) break;
             const DWORD error = ::GetLastError();
-            state->lock.Reset();
             if (error != ERROR_ACCESS_DENIED && error != ERROR_PIPE_BUSY) {
                 refusal = "cannot make the pipe " + Quoted(state->path) + " (error " +
                           std::to_string(error) + ")";
                 return nullptr;
             }
         }
-        if (served::ConnectToServer(state->path).IsOpen()) {
+        state->lock.Reset();
+        if (OurServerAnswers(state->path)) {
             refusal = "a simulator is already running at " + Quoted(state->path);
             return nullptr;
         }
