@@ -60,6 +60,10 @@ RuntimeDirectory::~RuntimeDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::int64_t OwnProcessId() {
+    return ::getpid();
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     return RunProgram(TILTRIX_SIM_PROGRAM, arguments);
 }

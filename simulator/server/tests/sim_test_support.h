@@ -42,6 +42,9 @@ private:
     std::optional<std::string> saved_;
 };
 
+// This process, as the system names it to the peers of its connections.
+std::int64_t OwnProcessId();
+
 struct ToolRun {
     int exitCode = -1;  // -1: killed at the time limit, or did not end normally
     std::string out;

@@ -96,6 +96,10 @@ RuntimeDirectory::~RuntimeDirectory() {
     SetVariable(served::kInstanceVariable, saved_.value_or(""));
 }
 
+std::int64_t OwnProcessId() {
+    return ::GetCurrentProcessId();
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     return RunProgram(TILTRIX_SIM_PROGRAM, arguments);
 }
