@@ -22,16 +22,21 @@ struct ServedChangeWatch::State {
     Doorbell stop;
     std::thread follower;
 
-    void Follow();
+    // A connection to the server that runs now, its WATCH sent; null when none answers.
+    std::unique_ptr<LineSocket> Watch() const;
+    void Follow(std::unique_ptr<LineSocket> server);
     // Serves one connection until the server goes or the watch stops; false on the stop.
     bool FollowServer(LineSocket& server, bool announce);
     bool Stopped() const { return stop.Rung(); }
 };
 
 ServedChangeWatch::ServedChangeWatch() : state_(std::make_unique<State>()) {
-    if (state_->pending.IsOpen() && state_->stop.IsOpen()) {
-        state_->follower = std::thread([state = state_.get()] { state->Follow(); });
-    }
+    if (!state_->pending.IsOpen() || !state_->stop.IsOpen()) return;
+    // The server that runs as the watch starts is asked at once, as on every system, so
+    // that a change after the construction is never taken for the server's arrival.
+    state_->follower = std::thread([state = state_.get(), server = state_->Watch().release()] {
+        state->Follow(std::unique_ptr<LineSocket>(server));
+    });
 }
 
 ServedChangeWatch::~ServedChangeWatch() {
@@ -47,20 +52,25 @@ void ServedChangeWatch::ProcessPending(const std::function<void()>& notify) {
     for (std::uint64_t owed = state_->pending.Take(); owed > 0; --owed) notify();
 }
 
-void ServedChangeWatch::State::Follow() {
+std::unique_ptr<LineSocket> ServedChangeWatch::State::Watch() const {
+    StreamHandle connected = ConnectToServer(pipe);
+    if (!connected.IsOpen()) return nullptr;
+    auto server = std::make_unique<LineSocket>(std::move(connected));
+    // Sent without waiting for the answer, which comes as the first line on the watch.
+    if (!server->Send(WatchRequest(), DeadlineAfter(kAnswerMargin))) return nullptr;
+    return server;
+}
+
+void ServedChangeWatch::State::Follow(std::unique_ptr<LineSocket> server) {
     // The server running as the watch starts is no news: the tool's first scan finds it.
     bool announce = false;
-    while (!Stopped()) {
-        if (StreamHandle connected = ConnectToServer(pipe); connected.IsOpen()) {
-            LineSocket server(std::move(connected));
-            if (server.Send(WatchRequest(), DeadlineAfter(kAnswerMargin)) &&
-                !FollowServer(server, announce)) {
-                return;
-            }
-        }
+    for (;;) {
+        if (server && !FollowServer(*server, announce)) return;
+        server.reset();
         announce = true;
         const std::array<hid::NoticeWaitable, 1> stopping{stop.Waitable()};
         if (WaitForAny(stopping, static_cast<int>(kServerLookInterval.count())) == 0) return;
+        server = Watch();
     }
 }
 
