@@ -9,7 +9,9 @@
 namespace tiltrix::sim {
 namespace {
 
-// Each connection holds a thread; a runaway client must not take them all.
+// Each connection holds a thread; a runaway client must not take them all. No wait watches
+// more than a few objects (this loop four, each connection's thread four), so the limit
+// of 64 objects a Windows wait can watch never bounds the connections.
 constexpr std::size_t kMaxConnections = 256;
 
 }  // namespace

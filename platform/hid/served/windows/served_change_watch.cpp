@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/hid/served/doorbell.h"
@@ -22,11 +24,16 @@ struct ServedChangeWatch::State {
     Doorbell stop;
     std::thread follower;
 
-    // A connection to the server that runs now, its WATCH sent; null when none answers.
-    std::unique_ptr<LineSocket> Watch() const;
-    void Follow(std::unique_ptr<LineSocket> server);
+    // A connection to the server that runs now, with the server's answer to its WATCH, so
+    // that no change after the return can be missed; null when none answers.
+    struct Watching {
+        std::unique_ptr<LineSocket> server;
+        Line answer;
+    };
+    std::optional<Watching> Watch() const;
+    void Follow(std::optional<Watching> watching);
     // Serves one connection until the server goes or the watch stops; false on the stop.
-    bool FollowServer(LineSocket& server, bool announce);
+    bool FollowServer(Watching& watching, bool announce);
     bool Stopped() const { return stop.Rung(); }
 };
 
@@ -34,9 +41,9 @@ ServedChangeWatch::ServedChangeWatch() : state_(std::make_unique<State>()) {
     if (!state_->pending.IsOpen() || !state_->stop.IsOpen()) return;
     // The server that runs as the watch starts is asked at once, as on every system, so
     // that a change after the construction is never taken for the server's arrival.
-    state_->follower = std::thread([state = state_.get(), server = state_->Watch().release()] {
-        state->Follow(std::unique_ptr<LineSocket>(server));
-    });
+    auto first = std::make_shared<std::optional<State::Watching>>(state_->Watch());
+    state_->follower =
+        std::thread([state = state_.get(), first] { state->Follow(std::move(*first)); });
 }
 
 ServedChangeWatch::~ServedChangeWatch() {
@@ -52,47 +59,44 @@ void ServedChangeWatch::ProcessPending(const std::function<void()>& notify) {
     for (std::uint64_t owed = state_->pending.Take(); owed > 0; --owed) notify();
 }
 
-std::unique_ptr<LineSocket> ServedChangeWatch::State::Watch() const {
+std::optional<ServedChangeWatch::State::Watching> ServedChangeWatch::State::Watch() const {
     StreamHandle connected = ConnectToServer(pipe);
-    if (!connected.IsOpen()) return nullptr;
-    auto server = std::make_unique<LineSocket>(std::move(connected));
-    // Sent without waiting for the answer, which comes as the first line on the watch.
-    if (!server->Send(WatchRequest(), DeadlineAfter(kAnswerMargin))) return nullptr;
-    return server;
+    if (!connected.IsOpen()) return std::nullopt;
+    Watching watching{std::make_unique<LineSocket>(std::move(connected)), {}};
+    const Deadline deadline = DeadlineAfter(kAnswerMargin);
+    if (!watching.server->Send(WatchRequest(), deadline) ||
+        watching.server->Receive(watching.answer, deadline) != LineSocket::Received::Line) {
+        return std::nullopt;
+    }
+    return watching;
 }
 
-void ServedChangeWatch::State::Follow(std::unique_ptr<LineSocket> server) {
+void ServedChangeWatch::State::Follow(std::optional<Watching> watching) {
     // The server running as the watch starts is no news: the tool's first scan finds it.
     bool announce = false;
     for (;;) {
-        if (server && !FollowServer(*server, announce)) return;
-        server.reset();
+        if (watching && !FollowServer(*watching, announce)) return;
+        watching.reset();
         announce = true;
         const std::array<hid::NoticeWaitable, 1> stopping{stop.Waitable()};
         if (WaitForAny(stopping, static_cast<int>(kServerLookInterval.count())) == 0) return;
-        server = Watch();
+        watching = Watch();
     }
 }
 
-bool ServedChangeWatch::State::FollowServer(LineSocket& server, bool announce) {
+bool ServedChangeWatch::State::FollowServer(Watching& watching, bool announce) {
     WatchLines lines(announce);
     const auto notify = [this] { pending.Ring(); };
-    for (;;) {
+    bool alive = lines.Take(watching.answer, notify);
+    while (alive) {
         Line line;
-        switch (server.Receive(line, Deadline::max(), stop.Waitable())) {
-            case LineSocket::Received::Line:
-                if (lines.Take(line, notify)) continue;
-                break;
-            case LineSocket::Received::TimedOut:
-                continue;
-            case LineSocket::Received::Woken:
-                return false;
-            case LineSocket::Received::Closed:
-                break;
-        }
-        lines.Dropped(notify);
-        return true;
+        const auto received = watching.server->Receive(line, Deadline::max(), stop.Waitable());
+        if (received == LineSocket::Received::Woken) return false;
+        if (received == LineSocket::Received::Line) alive = lines.Take(line, notify);
+        if (received == LineSocket::Received::Closed) alive = false;
     }
+    lines.Dropped(notify);
+    return true;
 }
 
 }  // namespace tiltrix::served

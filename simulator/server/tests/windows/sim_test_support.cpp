@@ -154,10 +154,19 @@ ServeProcess::ServeProcess(const std::vector<std::string>& arguments) {
     serve.insert(serve.end(), arguments.begin(), arguments.end());
     const std::wstring path = ProgramPath(TILTRIX_SIM_PROGRAM);
     std::wstring line = CommandLine(path, serve);
+    // What it prints goes nowhere, but somewhere it can be written: a server without a
+    // standard output ends with an error.
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const UniqueHandle nowhere(::CreateFileW(L"NUL", GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                             OPEN_EXISTING, 0, nullptr));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = nowhere.Get();
+    startup.hStdError = nowhere.Get();
     PROCESS_INFORMATION started{};
-    if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+    if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                          nullptr, nullptr, &startup, &started)) {
         ::CloseHandle(started.hThread);
         process_ = started.hProcess;
