@@ -36,16 +36,19 @@ struct Transfer {
 
 enum class Outcome { Done, Pending, Failed };
 
-// How the transfer in flight went, without waiting.
+// How the transfer in flight went, without waiting. The system cancels a transfer when the
+// thread that started it ends, though the connection is fine: such a transfer counts as
+// done with what it moved, so that the next one starts afresh.
 Outcome Finish(HANDLE pipe, Transfer& transfer, DWORD& moved) {
     moved = 0;
     if (::GetOverlappedResult(pipe, &transfer.overlapped, &moved, FALSE)) {
         transfer.inFlight = false;
         return Outcome::Done;
     }
-    if (::GetLastError() == ERROR_IO_INCOMPLETE) return Outcome::Pending;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_IO_INCOMPLETE) return Outcome::Pending;
     transfer.inFlight = false;
-    return Outcome::Failed;
+    return error == ERROR_OPERATION_ABORTED ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace
