@@ -84,6 +84,25 @@ TEST(PeerUser, OnlyTheSameKnownUserIsTrusted) {
     EXPECT_EQ(served::ProcessUserSid(::GetCurrentProcessId()), served::OwnUserSid());
 }
 
+// Windows cancels the transfers a thread started when the thread ends; a read left in
+// flight by a thread that gave up waiting must not pass for a broken connection.
+TEST(PipeStream, AReadLeftByAThreadThatEndedCostsTheConnectionNothing) {
+    auto [serverEnd, clientEnd] = ConnectedPair();
+    served::LineSocket server(std::move(serverEnd));
+    served::LineSocket client(std::move(clientEnd));
+    std::thread([&client] {
+        Line nothing;
+        EXPECT_EQ(client.Receive(nothing, served::DeadlineAfter(std::chrono::milliseconds(0))),
+                  LineSocket::Received::TimedOut);
+    }).join();
+
+    ASSERT_TRUE(server.Send(served::OkLine(7), served::DeadlineAfter(kHangBound)));
+    Line answer;
+    ASSERT_EQ(client.Receive(answer, served::DeadlineAfter(kHangBound)),
+              LineSocket::Received::Line);
+    EXPECT_EQ(answer, served::OkLine(7));
+}
+
 // An in-process server on a pipe of the test's own, run on a thread until the test ends.
 class PipeServerTest : public ::testing::Test {
 protected:
