@@ -49,8 +49,8 @@ bool OurServerAnswers(const std::filesystem::path& pipe) {
 // Whether any instance of the pipe exists, listening or not. Needed beside the first
 // instance's flag, which not every system enforces.
 bool PipeExists(const std::filesystem::path& pipe) {
-    const served::UniqueHandle probe(::CreateFileW(pipe.c_str(), GENERIC_READ, 0, nullptr,
-                                                   OPEN_EXISTING, 0, nullptr));
+    const served::UniqueHandle probe(
+        ::CreateFileW(pipe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (probe.IsOpen()) return true;
     const DWORD error = ::GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
@@ -96,8 +96,8 @@ struct ServerSocket::State {
         DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
         if (first) openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;
         return served::UniqueHandle(::CreateNamedPipeW(
-            path.c_str(), openMode, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT |
-                                        PIPE_REJECT_REMOTE_CLIENTS,
+            path.c_str(), openMode,
+            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
             PIPE_UNLIMITED_INSTANCES, kPipeBufferSize, kPipeBufferSize, 0, &attributes));
     }
 
@@ -153,8 +153,8 @@ std::unique_ptr<ServerSocket> ServerSocket::Open(const served::SocketLocation& l
     }
     const std::wstring descriptor = L"D:P(A;;GA;;;" + *sid + L")";
     if (!state->arrived.IsOpen() ||
-        !::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            descriptor.c_str(), SDDL_REVISION_1, &state->security, nullptr)) {
+        !::ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor.c_str(), SDDL_REVISION_1,
+                                                                &state->security, nullptr)) {
         refusal = "cannot make the pipe " + Quoted(state->path) + ": out of resources";
         return nullptr;
     }

@@ -20,11 +20,9 @@ StreamHandle ConnectToServer(const std::filesystem::path& socket) {
     const Deadline deadline = DeadlineAfter(kAnswerMargin);
     for (;;) {
         // Identification only: the server may learn who we are, not act as us.
-        UniqueHandle pipe(::CreateFileW(socket.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING,
-                                        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT |
-                                            SECURITY_IDENTIFICATION,
-                                        nullptr));
+        UniqueHandle pipe(::CreateFileW(
+            socket.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (pipe.IsOpen()) {
             if (!PipeServerIsOurs(pipe.Get())) return {};
             return pipe;

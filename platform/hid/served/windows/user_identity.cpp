@@ -41,8 +41,7 @@ std::optional<std::wstring> OwnUserSid() {
 }
 
 std::optional<std::wstring> ProcessUserSid(unsigned long processId) {
-    const UniqueHandle process(
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process.IsOpen()) return std::nullopt;
     return TokenUserSid(process.Get());
 }
