@@ -1,9 +1,5 @@
 #include "simulator/server/peer_channel.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,18 +10,15 @@
 
 namespace tiltrix::sim {
 
-PeerChannel::PeerChannel(hid::UniqueFd socket) : socket_(std::move(socket)) {
-    const int flags = ::fcntl(socket_.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(socket_.Get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-        End(State::SocketFailed);
-    }
+PeerChannel::PeerChannel(served::StreamHandle socket) : stream_(std::move(socket)) {
+    if (!stream_.IsOpen()) End(State::SocketFailed);
 }
 
-short PeerChannel::WantedEvents() const {
-    short events = 0;
-    if (wantsInput_ && !inputEnded_) events |= POLLIN;
-    if (!unsent_.empty()) events |= POLLOUT;
-    return events;
+served::ByteStream::Wake PeerChannel::Wait(int timeoutMs,
+                                           std::span<const hid::NoticeWaitable> others) {
+    const bool input = !Ended() && wantsInput_ && !inputEnded_;
+    const bool output = !Ended() && !unsent_.empty();
+    return stream_.Wait(input, output, timeoutMs, others);
 }
 
 std::optional<served::Deadline> PeerChannel::SendDeadline() const {
@@ -33,12 +26,9 @@ std::optional<served::Deadline> PeerChannel::SendDeadline() const {
     return moveBy_;
 }
 
-void PeerChannel::Serve(short revents) {
-    constexpr short kSocketGone = POLLHUP | POLLERR;
-    if (!Ended() && !unsent_.empty() && (revents & (POLLOUT | kSocketGone)) != 0) SendPending();
-    if (!Ended() && wantsInput_ && !inputEnded_ && (revents & (POLLIN | kSocketGone)) != 0) {
-        Receive();
-    }
+void PeerChannel::Serve() {
+    if (!Ended() && !unsent_.empty()) SendPending();
+    if (!Ended() && wantsInput_ && !inputEnded_) Receive();
 }
 
 void PeerChannel::Receive() {
@@ -50,14 +40,15 @@ void PeerChannel::Receive() {
         return;
     }
     std::array<char, kReceiveChunk> chunk;
-    const ssize_t got = ::recv(socket_.Get(), chunk.data(), std::min(chunk.size(), room), 0);
-    if (got > 0) {
-        const auto length = static_cast<std::size_t>(got);
+    std::size_t length = 0;
+    const auto took =
+        stream_.Receive(std::span<char>(chunk.data(), std::min(chunk.size(), room)), length);
+    if (took == served::ByteStream::Took::Got) {
         framer_.Append(std::string_view(chunk.data(), length));
         unparsed_ += length;
         mostBuffered_ = std::max(mostBuffered_, Buffered());
         wantsInput_ = false;
-    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    } else if (took == served::ByteStream::Took::Closed) {
         // What it sent before it left is still answered.
         inputEnded_ = true;
         wantsInput_ = false;
@@ -96,20 +87,15 @@ void PeerChannel::Send(const served::Line& answer) {
 }
 
 void PeerChannel::SendPending() {
-    while (!unsent_.empty()) {
-        // MSG_NOSIGNAL: a peer that has gone must not kill the server with SIGPIPE.
-        const ssize_t sent = ::send(socket_.Get(), unsent_.data(), unsent_.size(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            unsent_.erase(0, static_cast<std::size_t>(sent));
-            moveBy_ = served::DeadlineAfter(served::kServerSendLimit);
-        } else if (sent < 0 && errno == EINTR) {
-            continue;
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
-        } else {
-            End(State::SocketFailed);
-            return;
-        }
+    if (unsent_.empty()) return;
+    const auto left = stream_.Push(unsent_);
+    if (!left) {
+        End(State::SocketFailed);
+        return;
+    }
+    if (*left > 0) {
+        unsent_.erase(0, *left);
+        moveBy_ = served::DeadlineAfter(served::kServerSendLimit);
     }
 }
 

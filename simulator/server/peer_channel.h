@@ -1,18 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "platform/hid/notice_waitable.h"
+#include "platform/hid/served/byte_stream.h"
 #include "platform/hid/served/deadline.h"
 #include "platform/hid/served/served_protocol.h"
-#include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/stream_handle.h"
 
 namespace tiltrix::sim {
 
 // The server's end of one connection: requests come in a read at a time, and only when
-// none is waiting; answers go out as they are made, what the socket does not take at once
-// waiting in a buffer. Both stay within kMaxBufferedBytes; the socket never blocks.
+// none is waiting; answers go out as they are made, what the connection does not take at
+// once waiting in a buffer. Both stay within kMaxBufferedBytes; the connection never
+// blocks.
 class PeerChannel {
 public:
     enum class State {
@@ -21,22 +26,23 @@ public:
         Broken,        // sent something other than protocol lines
         Overrun,       // asked on while its answers piled up unread
         Stalled,       // took nothing of its answers for kServerSendLimit
-        SocketFailed,  // the socket refused the answers, or to be made non-blocking
+        SocketFailed,  // the connection refused the answers, or to be made non-blocking
     };
 
-    explicit PeerChannel(hid::UniqueFd socket);
+    explicit PeerChannel(served::StreamHandle socket);
 
-    int Descriptor() const { return socket_.Get(); }
-    // What to poll the socket for now: input while no whole request waits, output while
-    // answers wait to be sent.
-    short WantedEvents() const;
+    // The process at the other end, as the system names it.
+    std::optional<std::int64_t> PeerProcessId() const { return stream_.PeerProcessId(); }
+    // Waits for what the channel wants now (input while no whole request waits, room while
+    // answers wait to be sent) or for one of `others`, for at most `timeoutMs`.
+    served::ByteStream::Wake Wait(int timeoutMs, std::span<const hid::NoticeWaitable> others);
     // Whether a request may be waiting already, so the caller must not wait for the socket.
     bool MayHaveRequest() const { return !wantsInput_ && state_ == State::Open; }
     // When unsent answers must have moved; nothing while none wait.
     std::optional<served::Deadline> SendDeadline() const;
 
-    // Takes what poll() said of the socket: reads once, sends what it can.
-    void Serve(short revents);
+    // Reads once when it wants input, sends what the connection takes; never waits.
+    void Serve();
     // The next whole request; nothing when none has arrived (or the channel has ended).
     std::optional<served::Line> NextRequest();
     // Queues the answer and sends what the socket takes at once.
@@ -55,7 +61,7 @@ private:
     void SendPending();
     void End(State state);
 
-    hid::UniqueFd socket_;
+    served::ByteStream stream_;
     served::LineFramer framer_;
     std::size_t unparsed_ = 0;
     std::string unsent_;

@@ -1,16 +1,12 @@
 #include "simulator/server/server_connection.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "platform/hid/served/deadline.h"
-#include "platform/hid/served/peer_credentials.h"
+#include "platform/hid/served/doorbell.h"
 #include "platform/hid/served/served_protocol.h"
 #include "simulator/server/connection_limits.h"
 #include "simulator/server/control_commands.h"
@@ -23,30 +19,28 @@ using served::Line;
 
 class ServerConnection {
 public:
-    ServerConnection(hid::UniqueFd socket, ServerServices& services)
+    ServerConnection(served::StreamHandle socket, ServerServices& services)
         : channel_(std::move(socket)),
           services_(services),
-          session_(services.host, served::PeerProcessId(channel_.Descriptor()).value_or(0)),
+          session_(services.host, channel_.PeerProcessId().value_or(0)),
           control_(services.roster, services.stop) {}
 
     ~ServerConnection() {
-        if (notices_.IsOpen()) services_.watchers.Unregister(notices_.Get());
+        if (notices_) services_.watchers.Unregister(*notices_);
     }
 
     ConnectionRecord Serve() {
         for (;;) {
-            std::array<pollfd, 3> watched{{{channel_.Descriptor(), channel_.WantedEvents(), 0},
-                                           {services_.stop.Descriptor(), POLLIN, 0},
-                                           {notices_.Get(), POLLIN, 0}}};
-            const nfds_t count = notices_.IsOpen() ? 3 : 2;
-            const int ready = ::poll(watched.data(), count, PollTimeout());
-            if (ready < 0 && errno != EINTR) return Record(false);
-            if (ready < 0) continue;
-            if (watched[1].revents != 0) return Record(true);
+            const std::array<hid::NoticeWaitable, 2> others{
+                services_.stop.Waitable(),
+                notices_ ? notices_->Waitable() : hid::kNoNoticeWaitable};
+            const auto woke = channel_.Wait(PollTimeout(), others);
+            if (woke.what == served::ByteStream::Woke::Failed) return Record(false);
+            if (services_.stop.Requested()) return Record(true);
 
-            channel_.Serve(watched[0].revents);
+            channel_.Serve();
             TakeRequests();
-            if (count == 3 && watched[2].revents != 0) SendNotices();
+            if (notices_) SendNotices();
             std::vector<Line> answers;
             session_.Progress(answers);
             SendAll(answers);
@@ -98,17 +92,17 @@ private:
     }
 
     Line Watch(const Line& request) {
-        if (!notices_.IsOpen()) {
-            notices_ = hid::UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-            if (!notices_.IsOpen()) return served::ErrorLine(request.sequence, "out of resources");
-            services_.watchers.Register(notices_.Get());
+        if (!notices_) {
+            auto notices = std::make_unique<served::Doorbell>();
+            if (!notices->IsOpen()) return served::ErrorLine(request.sequence, "out of resources");
+            notices_ = std::move(notices);
+            services_.watchers.Register(*notices_);
         }
         return served::OkLine(request.sequence, {InterfaceCount()});
     }
 
     void SendNotices() {
-        std::uint64_t pending = 0;
-        if (::read(notices_.Get(), &pending, sizeof pending) != sizeof pending) return;
+        const std::uint64_t pending = notices_->Take();
         // One notice per plug or unplug, each with the count as it is now.
         for (std::uint64_t i = 0; i < pending && !channel_.Ended(); ++i) {
             channel_.Send({std::string(served::verb::kChanged), 0, {InterfaceCount()}});
@@ -123,12 +117,12 @@ private:
     ServerServices& services_;
     HidSession session_;
     ControlCommands control_;
-    hid::UniqueFd notices_;
+    std::unique_ptr<served::Doorbell> notices_;
 };
 
 }  // namespace
 
-ConnectionRecord ServeConnection(hid::UniqueFd socket, ServerServices& services) {
+ConnectionRecord ServeConnection(served::StreamHandle socket, ServerServices& services) {
     return ServerConnection(std::move(socket), services).Serve();
 }
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "platform/hid/hid_host.h"
-#include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/stream_handle.h"
 #include "simulator/server/module_roster.h"
 #include "simulator/server/peer_channel.h"
 #include "simulator/server/stop_signal.h"
@@ -29,6 +29,6 @@ struct ConnectionRecord {
 
 // Serves one accepted connection until the peer leaves or breaks the protocol, its
 // answers pile up unread or cannot be delivered in time, or the server stops.
-ConnectionRecord ServeConnection(hid::UniqueFd socket, ServerServices& services);
+ConnectionRecord ServeConnection(served::StreamHandle socket, ServerServices& services);
 
 }  // namespace tiltrix::sim

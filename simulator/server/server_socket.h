@@ -1,52 +1,54 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/hid/notice_waitable.h"
 #include "platform/hid/served/socket_location.h"
-#include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/stream_handle.h"
 
 namespace tiltrix::sim {
 
-// The server's place in the socket directory: the lock that makes it the only server of
-// its user, and the listening socket, which appears under its name only once it listens.
+// The server's place where the tools find it, held so that it is the only server of its
+// user. POSIX: a lock and a listening Unix socket in the socket directory, the socket
+// appearing under its name only once it listens. Windows: the user's named pipe, its
+// first instance made by us alone, with one instance always waiting for the next tool.
 class ServerSocket {
 public:
-    // Refuses (null, with the reason) when the directory is not fit, another server holds
-    // the lock, or the socket cannot be made. A socket file left by a server that died is
-    // replaced.
+    // Refuses (null, with the reason) when another server of the user runs, the place is
+    // not fit or taken, or the socket cannot be made. A socket file left by a server that
+    // died is replaced.
     static std::unique_ptr<ServerSocket> Open(const served::SocketLocation& location,
                                               std::string& refusal);
     ~ServerSocket();
     ServerSocket(const ServerSocket&) = delete;
     ServerSocket& operator=(const ServerSocket&) = delete;
 
-    int ListenDescriptor() const { return listening_.Get(); }
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const;
 
-    // Readable when something in the socket's directory went away.
-    int DepartureDescriptor() const { return departures_.Get(); }
+    // Ready while a tool waits to be taken in.
+    hid::NoticeWaitable ArrivalWaitable() const;
+    // The next tool that waits, when it runs as this user; another user's process is hung
+    // up on before it can say anything. Nothing when no one (else) waits.
+    std::optional<served::StreamHandle> Accept();
+
+    // Ready when something may have taken the socket from its place; kNoNoticeWaitable
+    // where nothing can.
+    hid::NoticeWaitable DepartureWaitable() const;
     // Whether our socket is gone from its place (removed with its directory, say, by
     // whoever cleans up /tmp): no tool can reach the server any more. Takes the pending
     // departures.
     bool Vanished();
 
-    // Removes the socket and releases the lock, so that another server may start.
+    // Takes the socket away, so that another server may start.
     void Close();
 
 private:
-    ServerSocket(hid::UniqueFd lock, hid::UniqueFd listening, std::filesystem::path path);
-
-    hid::UniqueFd lock_;
-    hid::UniqueFd listening_;
-    std::filesystem::path path_;
-    hid::UniqueFd departures_;
-    // The socket file's identity, to tell it from one that took its name.
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    struct State;
+    explicit ServerSocket(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tiltrix::sim

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/doorbell.h"
 #include "simulator/server/module_roster.h"
 #include "simulator/server/server_socket.h"
 #include "simulator/server/stop_signal.h"
@@ -68,7 +68,7 @@ private:
     served::SocketLocation location_;
     std::unique_ptr<ServerSocket> socket_;
     // Rung by each connection thread as it ends, so it is joined soon after.
-    hid::UniqueFd finishedWorkers_;
+    served::Doorbell finishedWorkers_;
     std::list<Worker> workers_;
 };
 

@@ -1,29 +1,22 @@
 #include "simulator/server/watcher_registry.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 
 namespace tiltrix::sim {
 
-void WatcherRegistry::Register(int counter) {
+void WatcherRegistry::Register(served::Doorbell& counter) {
     std::lock_guard lock(mutex_);
-    counters_.push_back(counter);
+    counters_.push_back(&counter);
 }
 
-void WatcherRegistry::Unregister(int counter) {
+void WatcherRegistry::Unregister(served::Doorbell& counter) {
     std::lock_guard lock(mutex_);
-    std::erase(counters_, counter);
+    std::erase(counters_, &counter);
 }
 
 void WatcherRegistry::NotifyAll() {
     std::lock_guard lock(mutex_);
-    const std::uint64_t one = 1;
-    for (int counter : counters_) {
-        // Only a counter near its limit refuses, and that one is not short of notices.
-        [[maybe_unused]] const ssize_t written = ::write(counter, &one, sizeof one);
-    }
+    for (served::Doorbell* counter : counters_) counter->Ring();
 }
 
 }  // namespace tiltrix::sim

@@ -3,20 +3,22 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/hid/served/doorbell.h"
+
 namespace tiltrix::sim {
 
-// The connections that asked for device-change notices, each by a counter it polls
-// (an eventfd): a plug or unplug adds one to every counter, and each connection sends
-// as many notices as its counter holds, from its own thread.
+// The connections that asked for device-change notices, each by a doorbell it waits on:
+// a plug or unplug rings every doorbell once, and each connection sends as many notices
+// as its doorbell counted, from its own thread.
 class WatcherRegistry {
 public:
-    void Register(int counter);
-    void Unregister(int counter);
+    void Register(served::Doorbell& counter);
+    void Unregister(served::Doorbell& counter);
     void NotifyAll();
 
 private:
     std::mutex mutex_;
-    std::vector<int> counters_;
+    std::vector<served::Doorbell*> counters_;
 };
 
 }  // namespace tiltrix::sim

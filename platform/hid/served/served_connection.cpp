@@ -1,37 +1,18 @@
 #include "platform/hid/served/served_connection.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include "platform/hid/served/served_limits.h"
 #include "platform/hid/served/served_protocol.h"
 
 namespace tiltrix::served {
-namespace {
-
-void Ring(int wake) {
-    const std::uint64_t one = 1;
-    // A full counter already rings; a failed write loses nothing.
-    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
-}
-
-void Drain(int wake) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t got = ::read(wake, &count, sizeof count);
-}
-
-}  // namespace
-
 std::unique_ptr<ServedConnection> ServedConnection::Open(const std::filesystem::path& socket) {
-    hid::UniqueFd connected = ConnectToServer(socket);
-    hid::UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!connected.IsOpen() || !wake.IsOpen()) return nullptr;
-    return std::unique_ptr<ServedConnection>(
-        new ServedConnection(std::move(connected), std::move(wake)));
+    StreamHandle connected = ConnectToServer(socket);
+    if (!connected.IsOpen()) return nullptr;
+    auto connection = std::unique_ptr<ServedConnection>(new ServedConnection(std::move(connected)));
+    if (!connection->wake_.IsOpen()) return nullptr;
+    return connection;
 }
 
-ServedConnection::ServedConnection(hid::UniqueFd socket, hid::UniqueFd wake)
-    : socket_(std::move(socket)), wake_(std::move(wake)) {}
+ServedConnection::ServedConnection(StreamHandle socket) : socket_(std::move(socket)) {}
 
 ServedConnection::~ServedConnection() = default;
 
@@ -108,8 +89,8 @@ void ServedConnection::ReceiveOnce(std::unique_lock<std::mutex>& lock, Deadline 
     receiving_ = true;
     lock.unlock();
     Line line;
-    const auto received = socket_.Receive(line, deadline, wake_.Get());
-    if (received == LineSocket::Received::Woken) Drain(wake_.Get());
+    const auto received = socket_.Receive(line, deadline, wake_.Waitable());
+    if (received == LineSocket::Received::Woken) wake_.Take();
     lock.lock();
     receiving_ = false;
     if (received == LineSocket::Received::Line) File(std::move(line));
@@ -135,8 +116,9 @@ void ServedConnection::CancelWaitingCalls() {
         if (cancelled.empty()) return;
         changed_.notify_all();
     }
-    // The waiter that is taking lines off the socket sleeps in poll(), not on the condition.
-    Ring(wake_.Get());
+    // The waiter that is taking lines off the socket sleeps in its wait on the connection,
+    // not on the condition.
+    wake_.Ring();
     // The server need not hear of it for the cancel to take effect here; telling it keeps
     // the report that arrives next for the next read. Only a report the server handed out
     // just before the cancel reached it is lost, with the answer it came in.

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "platform/hid/served/deadline.h"
+#include "platform/hid/served/doorbell.h"
 #include "platform/hid/served/line_socket.h"
-#include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/stream_handle.h"
 
 namespace tiltrix::served {
 
@@ -57,7 +58,7 @@ private:
         std::optional<Line> answer;
     };
 
-    ServedConnection(hid::UniqueFd socket, hid::UniqueFd wake);
+    explicit ServedConnection(StreamHandle socket);
 
     Answer AwaitAnswer(std::uint32_t sequence, Deadline deadline);
     // One turn of taking a line off the socket while the lock is released.
@@ -66,7 +67,7 @@ private:
     bool SendLocked(const Line& line, Deadline deadline);
 
     LineSocket socket_;
-    hid::UniqueFd wake_;
+    Doorbell wake_;
     std::mutex sendMutex_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -52,7 +52,7 @@ void ServedHidHost::SetDeviceChangeCallback(DeviceChangeCallback callback) {
 }
 
 NoticeWaitable ServedHidHost::DeviceChangeWaitable() const {
-    return watch_->Descriptor();
+    return watch_->Waitable();
 }
 
 void ServedHidHost::ProcessDeviceChanges() {

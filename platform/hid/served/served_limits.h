@@ -29,4 +29,8 @@ inline constexpr std::chrono::milliseconds kServerSendLimit{1000};
 // signal, so a waiting read looks again at this pace.
 inline constexpr std::chrono::milliseconds kPendingReadInterval{2};
 
+// How often a tool on Windows looks for a simulator that has started: a named pipe that
+// appears tells nobody, so a tool without a server asks again at this pace.
+inline constexpr std::chrono::milliseconds kServerLookInterval{1000};
+
 }  // namespace tiltrix::served

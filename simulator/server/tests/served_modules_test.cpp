@@ -1,8 +1,8 @@
 // tiltrix-sim and the tools' HID host as they meet on a desktop: the real program in
 // processes of its own, and the tools' side through the ordinary discovery.
 #include <gtest/gtest.h>
-#include <poll.h>
 
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -10,12 +10,15 @@
 #include "modulelink/discovery.h"
 #include "modulelink/register_access.h"
 #include "modulelink/sensor_protocol.h"
+#include "platform/hid/served/doorbell.h"
+#ifndef _WIN32
 #include "platform/hid/hidraw/hidraw_host.h"
+#include "platform/hid/hidraw/tests/fake_sysfs.h"
+#endif
 #include "platform/hid/served/line_socket.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/served/socket_location.h"
 #include "platform/hid/system_hid_host.h"
-#include "platform/hid/hidraw/tests/fake_sysfs.h"
 #include "simulator/module_profile.h"
 #include "simulator/server/tests/sim_test_support.h"
 
@@ -28,6 +31,18 @@ using std::chrono::milliseconds;
 
 constexpr char kFirstSerial[] = "TX000001";
 
+#ifdef _WIN32
+// Windows' own HID interfaces stand aside: the served ones are the only ones here.
+class NoInterfaces final : public hid::HidHost {
+public:
+    std::vector<hid::InterfacePath> EnumerateInterfaces() override { return {}; }
+    std::unique_ptr<hid::HidDevice> Open(const hid::InterfacePath&, hid::OpenMode) override {
+        return nullptr;
+    }
+    void SetDeviceChangeCallback(DeviceChangeCallback) override {}
+};
+#endif
+
 Bytes ReadRequest(std::uint8_t address) {
     return {kReportId, kCmdRegisterAccess, static_cast<std::uint8_t>(address | kRegisterReadFlag)};
 }
@@ -39,9 +54,14 @@ protected:
     }
 
     std::unique_ptr<hid::SystemHidHost> MakeHost() {
+#ifdef _WIN32
+        return std::make_unique<hid::SystemHidHost>(std::make_unique<NoInterfaces>(),
+                                                    std::make_unique<hid::ServedHidHost>());
+#else
         return std::make_unique<hid::SystemHidHost>(
             std::make_unique<hid::HidrawHost>(tree.SysRoot(), tree.DevRoot(), tree.RunRoot()),
             std::make_unique<hid::ServedHidHost>());
+#endif
     }
 
     // Starts a server and waits until the tools' host has seen it arrive.
@@ -75,7 +95,9 @@ protected:
 
     // The environment first: the hosts read it.
     RuntimeDirectory runtime;
+#ifndef _WIN32
     hid::test_support::FakeSysfs tree;
+#endif
     std::unique_ptr<hid::SystemHidHost> host = MakeHost();
     std::optional<ServeProcess> server;
     int notices = 0;
@@ -155,9 +177,12 @@ TEST_F(ServedModulesTest, AToolStartedBesideARunningServerHearsOnlyOfChanges) {
     host = MakeHost();
     host->SetDeviceChangeCallback([this] { ++notices; });
     // The watch is in place once the server has answered it; a change before that would
-    // reach a tool only through its first scan.
-    pollfd watched{host->DeviceChangeWaitable(), POLLIN, 0};
-    ASSERT_EQ(::poll(&watched, 1, 5000), 1) << "the server answers the watch";
+    // reach a tool only through its first scan. (On Windows the host is made only once
+    // the answer came.)
+#ifndef _WIN32
+    const std::array<hid::NoticeWaitable, 1> watched{host->DeviceChangeWaitable()};
+    ASSERT_EQ(served::WaitForAny(watched, 5000), 0) << "the server answers the watch";
+#endif
     host->ProcessDeviceChanges();
     EXPECT_EQ(notices, 0);
     ExpectTool({"unplug", kFirstSerial});
@@ -181,19 +206,24 @@ TEST_F(ServedModulesTest, KilledServerIsNoticedAndItsHandlesFailAtOnce) {
     EXPECT_FALSE(host->Open(path, hid::OpenMode::Query)->IsValid());
     EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
 
+#ifndef _WIN32
     // The dead server's socket file is in the way of the next, which replaces it.
     EXPECT_TRUE(std::filesystem::exists(served::SocketPath()));
+#endif
     StartServer();
     module.Drop();
     EXPECT_TRUE(FindModule(*host, module, kRegwrightDiscovery));
 }
 
+#ifndef _WIN32
+// A named pipe cannot be taken from the server that holds it.
 TEST_F(ServedModulesTest, AServerWhoseSocketIsRemovedStops) {
     StartServer();
     std::filesystem::remove(served::SocketPath());
     EXPECT_EQ(server->AwaitExit(), 0) << "no tool could reach it any more";
     EXPECT_TRUE(AwaitNotices(*host, [this] { return notices > 0; }));
 }
+#endif
 
 TEST_F(ServedModulesTest, ASecondServerRefusesWhileOneRuns) {
     StartServer();
@@ -219,7 +249,9 @@ TEST_F(ServedModulesTest, StartServesInTheBackgroundUntilStopped) {
               "TX000001 Pointrix plugged 0.000 0.000 1.000 none\n");
 
     ExpectTool({"stop"});
+#ifndef _WIN32
     EXPECT_FALSE(std::filesystem::exists(served::SocketPath()));
+#endif
     ASSERT_TRUE(AwaitNotices(*host, [this] { return notices > 1; }));
     EXPECT_TRUE(host->EnumerateInterfaces().empty());
     const auto late = RunTool({"list"});
@@ -231,7 +263,7 @@ TEST_F(ServedModulesTest, StartServesInTheBackgroundUntilStopped) {
 
 TEST_F(ServedModulesTest, StopEndsTheServerWhileAClientKeepsAsking) {
     StartServer();
-    const hid::UniqueFd asking = served::ConnectToServer(served::SocketPath());
+    served::ByteStream asking(served::ConnectToServer(served::SocketPath()));
     ASSERT_TRUE(asking.IsOpen());
     constexpr std::size_t kAnswersBeforeStop = 100;
     std::promise<void> underWay;
@@ -240,7 +272,7 @@ TEST_F(ServedModulesTest, StopEndsTheServerWhileAClientKeepsAsking) {
         if (answers == kAnswersBeforeStop) underWay.set_value();
     };
     FloodOutcome flood;
-    std::thread client([&] { flood = Flood(asking.Get(), plan, kProcessLimit); });
+    std::thread client([&] { flood = Flood(asking, plan, kProcessLimit); });
     const bool started = underWay.get_future().wait_for(kProcessLimit) == std::future_status::ready;
 
     const auto stopped = RunTool({"stop"});

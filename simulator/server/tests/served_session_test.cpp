@@ -1,7 +1,6 @@
 // Sessions through tiltrix-sim: one program at a time on a served module, across the
 // connections of several tools, with the holder's process as the kernel names it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -101,7 +100,7 @@ protected:
     std::optional<ServeProcess> server;
     ModuleDevice tool;
     SystemClock realClock;
-    const std::int64_t ownProcess = ::getpid();
+    const std::int64_t ownProcess = OwnProcessId();
 };
 
 TEST_F(ServedSessionTest, TheHoldersProcessComesFromTheKernelAndItsNameIsCleaned) {

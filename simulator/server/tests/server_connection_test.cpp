@@ -3,7 +3,6 @@
 #include "simulator/server/server_connection.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <future>
@@ -24,19 +23,31 @@ namespace {
 using namespace test_support;
 using State = PeerChannel::State;
 
-// The server's end of a socket pair, served on a thread of its own; the test is the client.
+// The server's end of a connection, served on a thread of its own; the test is the client.
 class ServerConnectionTest : public ::testing::Test {
 protected:
     ServerConnectionTest() {
         roster.Add("", false);
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
-            throw std::system_error(errno, std::generic_category(), "socketpair");
+        auto [server, clientEnd] = ConnectedPair();
+        client = std::make_unique<served::ByteStream>(std::move(clientEnd));
+        served = std::async(
+            std::launch::async,
+            [this, end = std::make_shared<served::StreamHandle>(std::move(server))]() mutable {
+                return ServeConnection(std::move(*end), services);
+            });
+    }
+
+    // Sends all of `text` within the bound.
+    bool SendAll(const std::string& text) {
+        std::string pending = text;
+        const auto deadline = served::DeadlineAfter(kHangBound);
+        while (!pending.empty() && std::chrono::steady_clock::now() < deadline) {
+            const auto left = client->Push(pending);
+            if (!left) return false;
+            pending.erase(0, *left);
+            if (!pending.empty()) client->Wait(false, true, served::PollTimeoutUntil(deadline));
         }
-        client = hid::UniqueFd(ends[0]);
-        served = std::async(std::launch::async, [this, server = ends[1]] {
-            return ServeConnection(hid::UniqueFd(server), services);
-        });
+        return pending.empty();
     }
 
     ~ServerConnectionTest() override {
@@ -56,14 +67,14 @@ protected:
     WatcherRegistry watchers;
     StopSignal stop;
     ServerServices services{host, roster, watchers, stop};
-    hid::UniqueFd client;
+    std::unique_ptr<served::ByteStream> client;
     std::future<ConnectionRecord> served;
 };
 
 TEST_F(ServerConnectionTest, AClientThatDoesNotReadIsHungUpOnWithBoundedBuffers) {
     FloodPlan silent;
     silent.readsAnswers = false;
-    const FloodOutcome flood = Flood(client.Get(), silent);
+    const FloodOutcome flood = Flood(*client, silent);
     EXPECT_TRUE(flood.hungUp) << flood.requestsSent << " requests sent";
     const auto record = Ended();
     ASSERT_TRUE(record);
@@ -77,12 +88,12 @@ TEST_F(ServerConnectionTest, AClientThatReadsGetsEveryAnswerInOrder) {
     constexpr std::size_t kRequests = 5000;
     FloodPlan reading;
     reading.requests = kRequests;
-    const FloodOutcome flood = Flood(client.Get(), reading);
+    const FloodOutcome flood = Flood(*client, reading);
     EXPECT_EQ(flood.answersInOrder, kRequests);
     EXPECT_FALSE(flood.strayAnswer);
     EXPECT_FALSE(flood.hungUp);
 
-    client.Reset();
+    client.reset();
     const auto record = Ended();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->channel, State::PeerLeft);
@@ -95,7 +106,7 @@ TEST_F(ServerConnectionTest, AStopEndsTheConnectionWhileTheClientKeepsAsking) {
     stopping.onAnswer = [this](std::size_t answers) {
         if (answers == kAnswersBeforeStop) stop.Request();
     };
-    const FloodOutcome flood = Flood(client.Get(), stopping);
+    const FloodOutcome flood = Flood(*client, stopping);
     EXPECT_TRUE(flood.hungUp);
     EXPECT_GE(flood.answersInOrder, kAnswersBeforeStop);
     const auto record = Ended();
@@ -106,19 +117,22 @@ TEST_F(ServerConnectionTest, AStopEndsTheConnectionWhileTheClientKeepsAsking) {
 // What a client sent before it left is still done, though nobody reads the answers.
 TEST_F(ServerConnectionTest, RequestsSentBeforeAHangUpAreStillTaken) {
     const std::string requests = "UNPLUG 1 TX000001\nMODULES 2\n";
-    ASSERT_EQ(::send(client.Get(), requests.data(), requests.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(requests.size()));
-    ::shutdown(client.Get(), SHUT_WR);
+    ASSERT_TRUE(SendAll(requests));
+    EndSending(client);
     const auto record = Ended();
     ASSERT_TRUE(record);
+#ifdef _WIN32
+    // A pipe has no half-close: a client that left cannot take the answers either.
+    EXPECT_EQ(record->channel, State::SocketFailed);
+#else
     EXPECT_EQ(record->channel, State::PeerLeft);
+#endif
     EXPECT_TRUE(host.EnumerateInterfaces().empty()) << "the module was unplugged";
 }
 
 TEST_F(ServerConnectionTest, GarbageEndsTheConnection) {
     const std::string garbage = "MODULES 1\nnot a line\n";
-    ASSERT_EQ(::send(client.Get(), garbage.data(), garbage.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(garbage.size()));
+    ASSERT_TRUE(SendAll(garbage));
     const auto record = Ended();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->channel, State::Broken);

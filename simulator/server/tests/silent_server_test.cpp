@@ -1,18 +1,17 @@
 // The tools' host against a server that takes connections and then says nothing, as a
 // hung or stopped tiltrix-sim does: every call gives up within its limits.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
+#include <array>
 #include <atomic>
-#include <cstring>
+#include <memory>
 #include <thread>
 
+#include "platform/hid/served/doorbell.h"
 #include "platform/hid/served/line_socket.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/served/socket_location.h"
+#include "simulator/server/server_socket.h"
 #include "simulator/server/tests/sim_test_support.h"
 
 namespace tiltrix::sim {
@@ -24,73 +23,58 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kServedSpecialMode[] = "tiltrix-sim:sim-1.1";
 
-// Listens at the socket path and answers nothing but OPEN, which it grants, so that a
+// Listens where the tools look and answers nothing but OPEN, which it grants, so that a
 // tool holds a handle when the silence starts.
 class SilentServer {
 public:
     SilentServer() {
-        const auto location = served::ServedSocketLocation();
-        if (served::PrepareSocketDirectory(location.directory)) return;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, location.socket.c_str(), sizeof address.sun_path - 1);
-        listening_ =
-            hid::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (::bind(listening_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
-                0 &&
-            ::listen(listening_.Get(), 16) == 0) {
-            thread_ = std::thread([this] { Serve(); });
-        }
+        std::string refusal;
+        socket_ = ServerSocket::Open(served::ServedSocketLocation(), refusal);
+        if (socket_) thread_ = std::thread([this] { Serve(); });
     }
     ~SilentServer() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(stop_.Get(), &one, sizeof one);
+        stop_.Ring();
         if (thread_.joinable()) thread_.join();
+        for (auto& connection : connections_) connection.join();
     }
 
     bool Listening() const { return thread_.joinable(); }
 
 private:
     void Serve() {
-        std::vector<std::unique_ptr<served::LineSocket>> connections;
         for (;;) {
-            std::vector<pollfd> watched{{stop_.Get(), POLLIN, 0}, {listening_.Get(), POLLIN, 0}};
-            for (const auto& connection : connections) {
-                watched.push_back({connection->Descriptor(), POLLIN, 0});
-            }
-            if (::poll(watched.data(), watched.size(), -1) < 0 || watched[0].revents != 0) return;
-            if (watched[1].revents != 0) {
-                hid::UniqueFd accepted(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-                if (accepted.IsOpen()) {
-                    connections.push_back(
-                        std::make_unique<served::LineSocket>(std::move(accepted)));
-                }
-            }
-            // Walking back, so that erasing leaves the indices still to come in place.
-            for (std::size_t i = watched.size(); i-- > 2;) {
-                if (watched[i].revents != 0 && !GrantOpens(*connections[i - 2])) {
-                    connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i - 2));
-                }
+            const std::array<hid::NoticeWaitable, 2> watched{stop_.Waitable(),
+                                                             socket_->ArrivalWaitable()};
+            if (served::WaitForAny(watched, served::kWaitForever) != 1) return;
+            while (auto accepted = socket_->Accept()) {
+                auto handle = std::make_shared<served::StreamHandle>(std::move(*accepted));
+                connections_.emplace_back([this, handle] {
+                    served::LineSocket connection(std::move(*handle));
+                    GrantOpens(connection);
+                });
             }
         }
     }
 
-    // False once the tool has hung up.
-    static bool GrantOpens(served::LineSocket& connection) {
-        std::vector<served::Line> requests;
-        const bool open = connection.ReceiveAvailable(requests);
-        for (const auto& request : requests) {
+    // Until the tool hangs up or the server stops.
+    void GrantOpens(served::LineSocket& connection) {
+        for (;;) {
+            served::Line request;
+            if (connection.Receive(request, served::Deadline::max(), stop_.Waitable()) !=
+                served::LineSocket::Received::Line) {
+                return;
+            }
             if (request.verb != served::verb::kOpen) continue;
             const served::InterfaceFacts facts{{0xF7A1, 0x0301}, {9, 9}, u"TX000001"};
             connection.Send(served::OkLine(request.sequence, served::EncodeFacts(facts)),
                             served::DeadlineAfter(milliseconds(1000)));
         }
-        return open;
     }
 
-    hid::UniqueFd listening_;
-    hid::UniqueFd stop_{::eventfd(0, EFD_CLOEXEC)};
+    std::unique_ptr<ServerSocket> socket_;
+    served::Doorbell stop_;
     std::thread thread_;
+    std::vector<std::thread> connections_;
 };
 
 class SilentServerTest : public ::testing::Test {

@@ -13,10 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/hid/served/deadline.h"
+#include "platform/hid/served/posix/socket_directory.h"
 #include "platform/hid/served/served_protocol.h"
-#include "platform/hid/served/socket_location.h"
 
 namespace tiltrix::sim::test_support {
 namespace {
@@ -38,95 +39,6 @@ int ExitCodeOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-constexpr std::size_t kFloodBatch = 256;
-
-// The flooding client's state between its writes and reads.
-class Flooder {
-public:
-    Flooder(int socket, const FloodPlan& plan) : socket_(socket), plan_(plan) {}
-
-    FloodOutcome Run(served::Deadline deadline) {
-        while (!outcome_.hungUp && !Done() && std::chrono::steady_clock::now() < deadline) {
-            Refill();
-            const short wanted = static_cast<short>((plan_.readsAnswers ? POLLIN : 0) |
-                                                    (pending_.empty() ? 0 : POLLOUT));
-            pollfd watched{socket_, wanted, 0};
-            const int ready = ::poll(&watched, 1, served::PollTimeoutUntil(deadline));
-            if (ready < 0 && errno != EINTR) break;
-            if (ready <= 0) continue;
-            if ((watched.revents & POLLOUT) != 0) Write();
-            if ((watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0) Read();
-        }
-        return outcome_;
-    }
-
-private:
-    bool Done() const {
-        return outcome_.requestsSent == plan_.requests && pending_.empty() &&
-               (!plan_.readsAnswers || outcome_.answersInOrder == plan_.requests ||
-                outcome_.strayAnswer);
-    }
-
-    void Refill() {
-        if (!pending_.empty()) return;
-        inBatch_ = 0;
-        const std::size_t room =
-            plan_.readsAnswers ? plan_.window - (asked_ - outcome_.answersInOrder) : kFloodBatch;
-        while (inBatch_ < std::min(kFloodBatch, room) && asked_ < plan_.requests) {
-            ++asked_;
-            ++inBatch_;
-            pending_ += served::EncodeLine(
-                {std::string(served::verb::kModules), static_cast<std::uint32_t>(asked_), {}});
-        }
-    }
-
-    void Write() {
-        const ssize_t sent = ::send(socket_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            pending_.erase(0, static_cast<std::size_t>(sent));
-            if (pending_.empty()) outcome_.requestsSent += inBatch_;
-        } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
-            outcome_.hungUp = true;  // EPIPE, ECONNRESET: the server has gone
-        }
-    }
-
-    // Everything that has come, as a client that reads as it asks does.
-    void Read() {
-        for (;;) {
-            char chunk[4096];
-            const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0 && errno == EAGAIN) return;
-            if (got <= 0) {
-                outcome_.hungUp = true;
-                return;
-            }
-            framer_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
-            while (const auto text = framer_.Next()) Check(*text);
-        }
-    }
-
-    void Check(const std::string& text) {
-        const auto line = served::DecodeLine(text);
-        const bool expected = line && line->verb == served::verb::kOk &&
-                              line->sequence == outcome_.answersInOrder + 1;
-        if (!expected || outcome_.strayAnswer) {
-            outcome_.strayAnswer = true;
-            return;
-        }
-        ++outcome_.answersInOrder;
-        if (plan_.onAnswer) plan_.onAnswer(outcome_.answersInOrder);
-    }
-
-    int socket_;
-    const FloodPlan& plan_;
-    FloodOutcome outcome_;
-    std::size_t asked_ = 0;
-    std::string pending_;
-    std::size_t inBatch_ = 0;
-    served::LineFramer framer_;
-};
-
 }  // namespace
 
 RuntimeDirectory::RuntimeDirectory() {
@@ -146,6 +58,10 @@ RuntimeDirectory::~RuntimeDirectory() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::int64_t OwnProcessId() {
+    return ::getpid();
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments) {
@@ -241,8 +157,16 @@ std::optional<int> ServeProcess::AwaitExit(std::chrono::milliseconds limit) {
     return ExitCodeOf(status);
 }
 
-FloodOutcome Flood(int socket, const FloodPlan& plan, std::chrono::milliseconds limit) {
-    return Flooder(socket, plan).Run(served::DeadlineAfter(limit));
+std::pair<served::StreamHandle, served::StreamHandle> ConnectedPair() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
+        throw std::system_error(errno, std::generic_category(), "socketpair");
+    }
+    return {hid::UniqueFd(ends[1]), hid::UniqueFd(ends[0])};
+}
+
+void EndSending(std::unique_ptr<served::ByteStream>& client) {
+    ::shutdown(client->Descriptor(), SHUT_WR);
 }
 
 bool AwaitNotices(hid::HidHost& host, const std::function<bool()>& enough,

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/hid/hid_host.h"
+#include "platform/hid/served/byte_stream.h"
+#include "platform/hid/served/stream_handle.h"
 
 namespace tiltrix::sim::test_support {
 
@@ -22,8 +25,9 @@ inline constexpr std::chrono::milliseconds kNoticeLimit{10000};
 // What counts as hanging for a call that must give up within its own limits.
 inline constexpr std::chrono::milliseconds kHangBound{5000};
 
-// A private XDG_RUNTIME_DIR of the test's own, set for the test and the programs it runs,
-// so that no test meets a simulator of the user's. Restored and removed at the end.
+// A private XDG_RUNTIME_DIR of the test's own (on Windows: a private instance of the
+// user's pipe), set for the test and the programs it runs, so that no test meets a
+// simulator of the user's. Restored and removed at the end.
 class RuntimeDirectory {
 public:
     RuntimeDirectory();
@@ -37,6 +41,9 @@ private:
     std::filesystem::path path_;
     std::optional<std::string> saved_;
 };
+
+// This process, as the system names it to the peers of its connections.
+std::int64_t OwnProcessId();
 
 struct ToolRun {
     int exitCode = -1;  // -1: killed at the time limit, or did not end normally
@@ -57,13 +64,17 @@ public:
     ServeProcess(const ServeProcess&) = delete;
     ServeProcess& operator=(const ServeProcess&) = delete;
 
-    // Kills it with SIGKILL, as a crash would end it, and collects it.
+    // Kills it (SIGKILL, TerminateProcess), as a crash would end it, and collects it.
     void Kill();
     // Its exit code once it ends by itself; nothing when it is still running at the limit.
     std::optional<int> AwaitExit(std::chrono::milliseconds limit = kProcessLimit);
 
 private:
+#ifdef _WIN32
+    void* process_ = nullptr;
+#else
     pid_t pid_ = -1;
+#endif
 };
 
 // Watches the host's device-change descriptor and processes its notices until `enough`
@@ -93,6 +104,17 @@ struct FloodOutcome {
     bool hungUp = false;
 };
 
+FloodOutcome Flood(served::ByteStream& client, const FloodPlan& plan,
+                   std::chrono::milliseconds limit = kHangBound);
+#ifndef _WIN32
 FloodOutcome Flood(int socket, const FloodPlan& plan, std::chrono::milliseconds limit = kHangBound);
+#endif
+
+// The two ends of a fresh connection, the server's first, as the server would have
+// accepted it: a socket pair, or a named pipe instance of the test's own.
+std::pair<served::StreamHandle, served::StreamHandle> ConnectedPair();
+// Ends what the client sends, as a client that leaves does: shuts down its sending side
+// (POSIX) or closes it (Windows, where a pipe has no half-close).
+void EndSending(std::unique_ptr<served::ByteStream>& client);
 
 }  // namespace tiltrix::sim::test_support

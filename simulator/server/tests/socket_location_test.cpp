@@ -1,5 +1,3 @@
-#include "platform/hid/served/socket_location.h"
-
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -11,8 +9,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/hid/served/peer_credentials.h"
 #include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/posix/peer_credentials.h"
+#include "platform/hid/served/posix/socket_directory.h"
 #include "simulator/server/server_socket.h"
 #include "simulator/server/tests/sim_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/hid/hidraw/hidraw_host.h"
-#include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/hidraw/tests/fake_sysfs.h"
+#include "platform/hid/served/served_hid_host.h"
 #include "simulator/server/tests/sim_test_support.h"
 
 namespace tiltrix::hid {

@@ -46,7 +46,9 @@ TEST(SimCommandLine, TheProgramPrintsItsNameAndTheSuiteVersionOnOneLine) {
     EXPECT_NE(wrong.err.find("--version takes no arguments"), std::string::npos) << wrong.err;
 }
 
-// What does not reach standard output is a failure, said on standard error.
+#ifndef _WIN32
+// What does not reach standard output is a failure, said on standard error. (/dev/full
+// stands for a full disk; Windows has no such device.)
 TEST(SimCommandLine, OutputThatCannotBeWrittenEndsWithAnError) {
     const auto run =
         RunProgram("/bin/sh", {"-c", "exec \"$0\" --version > /dev/full", TILTRIX_SIM_PROGRAM});
@@ -54,6 +56,7 @@ TEST(SimCommandLine, OutputThatCannotBeWrittenEndsWithAnError) {
     EXPECT_NE(run.err.find("tiltrix-sim: cannot write standard output"), std::string::npos)
         << run.err;
 }
+#endif
 
 }  // namespace
 }  // namespace tiltrix::simtool

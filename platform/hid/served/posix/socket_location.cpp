@@ -1,5 +1,3 @@
-#include "platform/hid/served/socket_location.h"
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/hid/served/line_socket.h"
+#include "platform/hid/served/posix/socket_directory.h"
 
 namespace tiltrix::served {
 namespace {

@@ -11,6 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/hid/posix/unique_fd.h"
+#include "platform/hid/served/posix/peer_credentials.h"
+#include "platform/hid/served/posix/socket_directory.h"
+
 namespace tiltrix::sim {
 namespace {
 
@@ -24,6 +28,16 @@ std::string Failed(const std::string& what, const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+struct ServerSocket::State {
+    hid::UniqueFd lock;
+    hid::UniqueFd listening;
+    std::filesystem::path path;
+    hid::UniqueFd departures{::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)};
+    // The socket file's identity, to tell it from one that took its name.
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
 std::unique_ptr<ServerSocket> ServerSocket::Open(const served::SocketLocation& location,
                                                  std::string& refusal) {
@@ -72,32 +86,59 @@ std::unique_ptr<ServerSocket> ServerSocket::Open(const served::SocketLocation& l
         ::unlink(fresh.c_str());
         return nullptr;
     }
-    return std::unique_ptr<ServerSocket>(
-        new ServerSocket(std::move(lock), std::move(listening), location.socket));
+    auto state = std::make_unique<State>();
+    state->lock = std::move(lock);
+    state->listening = std::move(listening);
+    state->path = location.socket;
+    struct stat info {};
+    if (::lstat(state->path.c_str(), &info) == 0) {
+        state->device = info.st_dev;
+        state->inode = info.st_ino;
+    }
+    if (state->departures.IsOpen() &&
+        ::inotify_add_watch(state->departures.Get(), state->path.parent_path().c_str(),
+                            kDepartures) < 0) {
+        state->departures.Reset();
+    }
+    return std::unique_ptr<ServerSocket>(new ServerSocket(std::move(state)));
 }
 
-ServerSocket::ServerSocket(hid::UniqueFd lock, hid::UniqueFd listening, std::filesystem::path path)
-    : lock_(std::move(lock)),
-      listening_(std::move(listening)),
-      path_(std::move(path)),
-      departures_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    struct stat info {};
-    if (::lstat(path_.c_str(), &info) == 0) {
-        device_ = info.st_dev;
-        inode_ = info.st_ino;
+ServerSocket::ServerSocket(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+const std::filesystem::path& ServerSocket::Path() const {
+    return state_->path;
+}
+
+hid::NoticeWaitable ServerSocket::ArrivalWaitable() const {
+    return state_->listening.Get();
+}
+
+std::optional<served::StreamHandle> ServerSocket::Accept() {
+    for (;;) {
+        hid::UniqueFd connection(
+            ::accept4(state_->listening.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!connection.IsOpen()) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return std::nullopt;  // EAGAIN: no one else waits
+        }
+        if (served::IsTrustedPeer(served::PeerUid(connection.Get()), served::OwnUid())) {
+            return connection;
+        }
     }
-    if (departures_.IsOpen() &&
-        ::inotify_add_watch(departures_.Get(), path_.parent_path().c_str(), kDepartures) < 0) {
-        departures_.Reset();
-    }
+}
+
+hid::NoticeWaitable ServerSocket::DepartureWaitable() const {
+    return state_->departures.Get();
 }
 
 bool ServerSocket::Vanished() {
     alignas(inotify_event) char events[kEventBufferSize];
-    while (departures_.IsOpen() && ::read(departures_.Get(), events, sizeof events) > 0) {
+    while (state_->departures.IsOpen() &&
+           ::read(state_->departures.Get(), events, sizeof events) > 0) {
     }
     struct stat info {};
-    return ::lstat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_;
+    return ::lstat(state_->path.c_str(), &info) != 0 || info.st_dev != state_->device ||
+           info.st_ino != state_->inode;
 }
 
 ServerSocket::~ServerSocket() {
@@ -105,12 +146,12 @@ ServerSocket::~ServerSocket() {
 }
 
 void ServerSocket::Close() {
-    if (!listening_.IsOpen()) return;
+    if (!state_->listening.IsOpen()) return;
     // While we hold the lock, the file under the socket's name is ours.
-    if (!Vanished()) ::unlink(path_.c_str());
-    listening_.Reset();
-    departures_.Reset();
-    lock_.Reset();
+    if (!Vanished()) ::unlink(state_->path.c_str());
+    state_->listening.Reset();
+    state_->departures.Reset();
+    state_->lock.Reset();
 }
 
 }  // namespace tiltrix::sim

@@ -1,4 +1,4 @@
-#include "platform/hid/served/peer_credentials.h"
+#include "platform/hid/served/posix/peer_credentials.h"
 
 #include <sys/socket.h>
 
