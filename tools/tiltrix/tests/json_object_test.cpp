@@ -2,6 +2,16 @@
 // program's name brings: a script's JSON parser takes each line.
 #include "tools/tiltrix/json_object.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
@@ -28,8 +38,18 @@ TEST_F(TiltrixTest, SaveToALatin1FileNameSaysSoInUtf8) {
     host.AddModule({.serial = u"TX1"});
     const std::string path = PathOf("caf\xE9.cfg");
     ASSERT_EQ(Run({"save", "TX1", path, "--json"}), 0) << err.str();
-    EXPECT_NE(out.str().find("\"file\":\"" + PathOf("caf") + "\\u00E9.cfg\""), std::string::npos)
-        << out.str();
+    // The folder as JSON has it (Windows' backslashes escaped), without its closing quote.
+    std::string folder = JsonString(PathOf(""));
+    folder.pop_back();
+#ifdef _WIN32
+    // Windows reads a program's words in its ANSI code page, where the byte is an é in
+    // Western Europe's.
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+    const std::string name = "caf\xC3\xA9.cfg\"";
+#else
+    const std::string name = "caf\\u00E9.cfg\"";
+#endif
+    EXPECT_NE(out.str().find("\"file\":" + folder + name), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find('\xE9'), std::string::npos) << "a byte that is no UTF-8 went out";
 }
 

@@ -5,6 +5,7 @@
 #include "platform/files/appending_file.h"
 #include "platform/files/file_ops.h"
 #include "tools/tiltrix/exit_status.h"
+#include "tools/tiltrix/json_object.h"
 #include "tools/tiltrix/program_report.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
@@ -254,7 +255,7 @@ TEST_F(TiltrixTest, ResultsFileGetsEachLineBeforeItsModuleIsToldAndKeepsEarlierR
         EXPECT_EQ(line.rfind(R"({"schema":1,"event":"result","serial":")", 0), 0u) << line;
         EXPECT_NE(line.find(R"("outcome":"ok","time":"2024-10-04T00:00:)"), std::string::npos)
             << line;
-        EXPECT_NE(line.find(R"(Z","host":"station-7","file":")" + project + "\""),
+        EXPECT_NE(line.find(R"(Z","host":"station-7","file":)" + JsonString(project)),
                   std::string::npos)
             << line;
         EXPECT_NE(line.find(R"("registers":[{"address":11,"value":5},{"address":12,"value":10},)"),

@@ -93,7 +93,7 @@ protected:
         served.SetDeviceChangeCallback(nullptr);
         RegisterImage image{};
         std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
-        project = (runtime.Path() / "project.cfg").string();
+        project = (scratch.Path() / "project.cfg").string();
         SaveConfigFile(project, image);
     }
 
@@ -106,6 +106,7 @@ protected:
     }
 
     sim::test_support::RuntimeDirectory runtime;
+    ScratchFolder scratch;
     hid::ServedHidHost served;
     std::optional<sim::test_support::ServeProcess> server;
     std::string project;

@@ -42,7 +42,7 @@ protected:
     std::string ProjectFile() {
         RegisterImage image{};
         std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
-        const auto project = runtime.Path() / "project.cfg";
+        const auto project = scratch.Path() / "project.cfg";
         SaveConfigFile(project, image);
         return project.string();
     }
@@ -52,6 +52,7 @@ protected:
 
     // The environment first: the programs and the host read it.
     sim::test_support::RuntimeDirectory runtime;
+    ScratchFolder scratch;
     hid::ServedHidHost served;
     std::optional<sim::test_support::ServeProcess> server;
 };
@@ -65,7 +66,7 @@ TEST_F(TiltrixProcessTest, ProgramsEveryVirtualModuleAndShowsWhatWasProgrammed) 
 
     RegisterImage image{};
     std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
-    const auto project = runtime.Path() / "project.cfg";
+    const auto project = scratch.Path() / "project.cfg";
     SaveConfigFile(project, image);
     const ToolRun program = Tiltrix({"program", project.string(), "--all"});
     EXPECT_EQ(program.exitCode, 0) << program.err;
@@ -96,7 +97,7 @@ TEST_F(TiltrixProcessTest, ASilentModuleFailsWithoutAValueAndTheOthersGoOn) {
 
     RegisterImage image{};
     std::copy(kProject.begin(), kProject.end(), image.begin() + 2);
-    const auto project = runtime.Path() / "project.cfg";
+    const auto project = scratch.Path() / "project.cfg";
     SaveConfigFile(project, image);
     const ToolRun program = Tiltrix({"program", project.string(), "--all"});
     EXPECT_EQ(program.exitCode, 74);
@@ -144,7 +145,7 @@ Ending RunWithOutput(const std::vector<std::string>& arguments, int output,
 // ends a ten-second recording at once, without a word and by the program's own exit, with
 // the status a shell shows for a program a closed pipe ended.
 TEST_F(TiltrixProcessTest, OutputThatCannotBeWrittenEndsTheProgramAsAShellExpects) {
-    const auto errorFile = runtime.Path() / "err.txt";
+    const auto errorFile = scratch.Path() / "err.txt";
     const Ending full = RunWithOutput({"record", "TX000001", "--seconds", "10"},
                                       ::open("/dev/full", O_WRONLY | O_CLOEXEC), errorFile);
     EXPECT_TRUE(full.exited);
