@@ -21,4 +21,7 @@ cmake --build "$dir" -j"$(nproc)"
 if cmake --build "$dir" --target help | grep -q "^windows-zip:"; then
     cmake --build "$dir" --target windows-zip
 fi
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+# One test at a time: under Wine, each process that makes a window pays about a second at
+# its end, and two test programs starting such processes side by side have seen one of them
+# stall past the tests' 20-second limit.
+ctest --test-dir "$dir" --output-on-failure -j1

@@ -9,6 +9,7 @@
 #include "modulelink/discovery.h"
 #include "modulelink/session_claim.h"
 #include "platform/clock.h"
+#include "platform/hid/process_id.h"
 #include "platform/hid/served/served_connection.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "platform/hid/served/served_limits.h"
@@ -100,7 +101,7 @@ protected:
     std::optional<ServeProcess> server;
     ModuleDevice tool;
     SystemClock realClock;
-    const std::int64_t ownProcess = OwnProcessId();
+    const std::int64_t ownProcess = hid::CurrentProcessId();
 };
 
 TEST_F(ServedSessionTest, TheHoldersProcessComesFromTheKernelAndItsNameIsCleaned) {

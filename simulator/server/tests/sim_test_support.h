@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include "platform/hid/hid_host.h"
 #include "platform/hid/served/byte_stream.h"
 #include "platform/hid/served/stream_handle.h"
+#include "platform/testing/child_process.h"
 
 namespace tiltrix::sim::test_support {
 
@@ -42,9 +41,6 @@ private:
     std::optional<std::string> saved_;
 };
 
-// This process, as the system names it to the peers of its connections.
-std::int64_t OwnProcessId();
-
 struct ToolRun {
     int exitCode = -1;  // -1: killed at the time limit, or did not end normally
     std::string out;
@@ -70,11 +66,7 @@ public:
     std::optional<int> AwaitExit(std::chrono::milliseconds limit = kProcessLimit);
 
 private:
-#ifdef _WIN32
-    void* process_ = nullptr;
-#else
-    pid_t pid_ = -1;
-#endif
+    std::unique_ptr<tiltrix::test_support::ChildProcess> process_;
 };
 
 // Watches the host's device-change descriptor and processes its notices until `enough`

@@ -1,11 +1,10 @@
 // tiltrix and a module that another program drives: it waits its while, says who has the
 // module, sends it nothing and ends with status 75; and while tiltrix drives a module,
 // nobody else gets it.
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "modulelink/session_claim.h"
+#include "platform/hid/process_id.h"
 #include "tools/tiltrix/exit_status.h"
 #include "tools/tiltrix/tests/tiltrix_fixture.h"
 
@@ -183,7 +182,7 @@ TEST_F(BusyModuleTest, TiltrixHoldsTheModuleForItsWholeSequence) {
     other->ReleaseSession(hid::AnswersDue::None);
     const std::vector<std::vector<std::string>> commands = {
         {"program", config}, {"write", "TX2", config, "--eeprom"}, {"selftest", "TX2"}};
-    const hid::SessionHolder tiltrix{"tiltrix", static_cast<std::int64_t>(::getpid())};
+    const hid::SessionHolder tiltrix{"tiltrix", hid::CurrentProcessId()};
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);
         int pauses = 0;

@@ -1,6 +1,5 @@
 // tiltrix as a user runs it, against tiltrix-sim serving several virtual modules.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include "modulelink/discovery.h"
 #include "modulelink/session_claim.h"
 #include "platform/clock.h"
+#include "platform/hid/process_id.h"
 #include "platform/hid/served/served_hid_host.h"
 #include "regmodel/config_file_writer.h"
 #include "simulator/server/tests/sim_test_support.h"
@@ -175,7 +175,7 @@ TEST_F(TiltrixProcessTest, AModuleInUseByAnotherProcessIsLeftAloneWithStatus75) 
     auto claim = ClaimModuleSession(window, "calibration", realClock);
     ASSERT_EQ(claim.status, hid::SessionStatus::Held);
     const std::string inUse = "tiltrix: Module TX000002 is in use by calibration (process " +
-                              std::to_string(::getpid()) + ")\n";
+                              std::to_string(hid::CurrentProcessId()) + ")\n";
 
     const ToolRun show = Tiltrix({"show", "TX000002", "--wait-busy", "0"});
     EXPECT_EQ(show.exitCode, 75);
