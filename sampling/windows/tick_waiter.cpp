@@ -1,15 +1,9 @@
 #include "sampling/tick_waiter.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <chrono>
+
+#include "platform/windows/windows_api.h"
 
 // Windows before 10 (1803) refuses the flag, as may Wine; a plain timer then wakes at the
 // system's timer resolution.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::files {
 

@@ -63,15 +63,6 @@ std::error_code WriteSome(int descriptor, std::span<const std::uint8_t> bytes, s
     return {};
 }
 
-std::error_code WriteAllBytes(int descriptor, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        std::size_t wrote = 0;
-        if (const auto error = WriteSome(descriptor, bytes, wrote)) return error;
-        bytes = bytes.subspan(wrote);
-    }
-    return {};
-}
-
 std::error_code ReadSome(int descriptor, std::span<std::uint8_t> buffer, std::size_t& got) {
     got = 0;
     const int n = ::_read(descriptor, buffer.data(),

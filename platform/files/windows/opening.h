@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/files/growing_file.h"
-#include "platform/files/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::files {
 

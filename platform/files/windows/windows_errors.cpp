@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/files/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::files {
 namespace {

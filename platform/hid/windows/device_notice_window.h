@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/hid/notice_waitable.h"
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

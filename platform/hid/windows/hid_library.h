@@ -2,7 +2,7 @@
 
 // The HID library's declarations. MinGW-w64's headers for it do not say that its functions
 // have C linkage, so we say it; its own comes after <windows.h>, which it needs.
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 extern "C" {
 #include <hidsdi.h>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/hid/hid_host.h"
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

@@ -1,6 +1,6 @@
 #include "platform/hid/process_id.h"
 
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

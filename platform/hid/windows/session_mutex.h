@@ -6,7 +6,7 @@
 
 #include "platform/hid/hid_host.h"
 #include "platform/hid/windows/session_names.h"
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

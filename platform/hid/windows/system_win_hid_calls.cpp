@@ -1,5 +1,5 @@
 // The one place the HID host meets SetupAPI, the HID library and device handles.
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 // SetupAPI's and the configuration manager's headers need <windows.h> first.
 #include <cfgmgr32.h>

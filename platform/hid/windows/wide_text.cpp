@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

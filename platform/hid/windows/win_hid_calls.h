@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/hid/hid_host.h"
-#include "platform/hid/windows/windows_api.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::hid {
 

@@ -1,16 +1,9 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include "platform/testing/child_process_start.h"
-
-#include <windows.h>
 
 #include <mutex>
 
 #include "platform/hid/utf8_to_utf16.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::test_support::detail {
 namespace {

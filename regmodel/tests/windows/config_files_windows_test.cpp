@@ -1,11 +1,4 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +6,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/windows/windows_api.h"
 #include "regmodel/config_file_format.h"
 #include "regmodel/config_file_reader.h"
 #include "regmodel/config_file_writer.h"

@@ -1,12 +1,6 @@
 #include "simulator/server/server_socket.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 // After windows.h, which it needs.
 #include <sddl.h>
 

@@ -1,11 +1,3 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -15,6 +7,7 @@
 #include "platform/hid/served/deadline.h"
 #include "platform/hid/served/served_limits.h"
 #include "platform/hid/served/windows/unique_handle.h"
+#include "platform/windows/windows_api.h"
 #include "tools/tiltrix-sim/serve_steps.h"
 #include "tools/tiltrix-sim/tool_messages.h"
 

@@ -1,11 +1,4 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
+#include "platform/windows/windows_api.h"
 #include "tools/tiltrix/interrupts.h"
 
 namespace tiltrix::cli {

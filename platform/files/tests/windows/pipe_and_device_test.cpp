@@ -1,12 +1,5 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <gtest/gtest.h>
 #include <process.h>
-#include <windows.h>
 
 #include <string>
 
@@ -16,6 +9,7 @@
 #include "platform/files/growing_file.h"
 #include "platform/files/regular_input_file.h"
 #include "platform/files/replacing_file.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::files {
 namespace {

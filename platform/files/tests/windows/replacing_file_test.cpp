@@ -1,13 +1,6 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include "platform/files/replacing_file.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +10,7 @@
 #include "platform/files/file_errors.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/tests/scratch_folder.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::files {
 namespace {

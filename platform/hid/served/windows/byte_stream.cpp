@@ -1,17 +1,11 @@
 #include "platform/hid/served/byte_stream.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::served {
 namespace {

@@ -1,16 +1,9 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <chrono>
 
 #include "platform/hid/served/line_socket.h"
 #include "platform/hid/served/served_limits.h"
 #include "platform/hid/served/windows/user_identity.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::served {
 

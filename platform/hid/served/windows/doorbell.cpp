@@ -1,17 +1,10 @@
 #include "platform/hid/served/doorbell.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <atomic>
 #include <vector>
 
 #include "platform/hid/served/windows/unique_handle.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::served {
 

@@ -1,14 +1,8 @@
 #include "platform/hid/served/windows/unique_handle.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <utility>
+
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::served {
 

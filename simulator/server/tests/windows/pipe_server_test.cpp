@@ -1,13 +1,6 @@
 // The served transport on Windows: the user's named pipe, its lock, the checks of the
 // user at both ends, and the real program started and stopped as a user's shell would.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdlib>
 #include <thread>
@@ -22,6 +15,7 @@
 #include "platform/hid/served/socket_location.h"
 #include "platform/hid/served/windows/pipe_name.h"
 #include "platform/hid/served/windows/user_identity.h"
+#include "platform/windows/windows_api.h"
 #include "simulator/module_profile.h"
 #include "simulator/server/sim_server.h"
 #include "simulator/server/tests/sim_test_support.h"

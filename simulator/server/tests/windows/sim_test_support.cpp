@@ -1,13 +1,5 @@
 #include "simulator/server/tests/sim_test_support.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -19,6 +11,7 @@
 #include "platform/hid/served/socket_location.h"
 #include "platform/hid/served/windows/pipe_name.h"
 #include "platform/hid/served/windows/unique_handle.h"
+#include "platform/windows/windows_api.h"
 
 namespace tiltrix::sim::test_support {
 namespace {
