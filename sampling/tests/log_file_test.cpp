@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "sampling/log_writer.h"
 #include "sampling/testing/full_device.h"
 #include "sampling/testing/stalling_disk.h"
+#include "sampling/tests/log_folder_test.h"
 
 namespace tiltrix::sampling {
 namespace {
@@ -34,18 +34,7 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class LogFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("sampling_log_" + std::to_string(std::random_device{}()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
-};
+using LogFileTest = LogFolderTest;
 
 TEST(LogLine, IsTwentyTwoUtf16UnitsForATenDigitStamp) {
     const auto line = FormatLogLine(1700000000, {250, -3, 12});

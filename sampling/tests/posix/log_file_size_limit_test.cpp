@@ -3,26 +3,15 @@
 
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "sampling/log_file.h"
+#include "sampling/tests/log_folder_test.h"
 
 namespace tiltrix::sampling {
 namespace {
 
-class LogFileSizeLimitTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("sampling_log_" + std::to_string(std::random_device{}()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
-};
+using LogFileSizeLimitTest = LogFolderTest;
 
 // A file size limit stands in for a disk that fills up in the middle of a line.
 TEST_F(LogFileSizeLimitTest, LineThatDoesNotFitLeavesTheEarlierLinesWhole) {

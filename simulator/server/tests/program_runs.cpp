@@ -1,14 +1,9 @@
 // The suite's programs as the tests run them, on every system.
-#include <algorithm>
-
 #include "platform/testing/child_process.h"
 #include "simulator/server/tests/sim_test_support.h"
 
 namespace tiltrix::sim::test_support {
-namespace {
 
-// What a program printed, line by line as on every system: a Windows program's text
-// output ends its lines with CR LF.
 std::string AsLines(std::string text) {
 #ifdef _WIN32
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
@@ -17,8 +12,6 @@ std::string AsLines(std::string text) {
 #endif
     return text;
 }
-
-}  // namespace
 
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     return RunProgram(TILTRIX_SIM_PROGRAM, arguments);

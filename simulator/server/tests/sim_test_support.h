@@ -47,6 +47,10 @@ struct ToolRun {
     std::string err;
 };
 
+// What a program printed, line by line as on every system: a Windows program's text
+// output ends its lines with CR LF.
+std::string AsLines(std::string text);
+
 // Runs tiltrix-sim with `arguments` to its end.
 ToolRun RunTool(const std::vector<std::string>& arguments);
 // Runs another program of the suite the same way.

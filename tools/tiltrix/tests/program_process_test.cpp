@@ -64,11 +64,9 @@ public:
         return false;
     }
 #endif
-    // Its output so far, with Windows' text line ends as plain ones.
+    // Its output so far, line by line.
     std::string Text() const {
-        std::string text = process_.Output();
-        std::erase(text, '\r');
-        return text;
+        return sim::test_support::AsLines(process_.Output());
     }
 
 private:
